@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Grayside needs that are not there yet.
+# Quiet and quick when everything is installed already.
+#   install-deps.sh build   compiler, CMake, Qt
+#   install-deps.sh run     build + fonts the window uses
+#   install-deps.sh test    run + test tools (GoogleTest, Xvfb, xdotool, screenshots, clang fuzzer)
+set -euo pipefail
+
+build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev)
+run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
+test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick
+           clang libclang-rt-14-dev)
+
+case "${1:-test}" in
+    build) wanted=("${build_pkgs[@]}") ;;
+    run) wanted=("${run_pkgs[@]}") ;;
+    test) wanted=("${test_pkgs[@]}") ;;
+    *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo_cmd=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
