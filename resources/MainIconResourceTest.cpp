@@ -1,0 +1,27 @@
+// The icon is embedded in whatever links grayside_resources, under the name
+// the window layer looks for.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+
+TEST(MainIconResource, IsEmbeddedAs32By32Picture) {
+    int argc = 1;
+    char name[] = "resource_tests";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const QImage png(":/MAINICON");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(32, 32));
+    const QImage ico(":/MAINICON.ico");
+    ASSERT_FALSE(ico.isNull());
+    EXPECT_EQ(ico.size(), QSize(32, 32));
+    EXPECT_EQ(ico.convertToFormat(QImage::Format_ARGB32),
+              png.convertToFormat(QImage::Format_ARGB32));
+
+    const QIcon icon(":/MAINICON");
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(32, 32).size(), QSize(32, 32));
+}
