@@ -34,7 +34,9 @@ bool IsSupportedDepth(int bitsPerPixel) {
 
 }  // namespace
 
-TBitmap::TBitmap(TBitmap&& other) noexcept { *this = std::move(other); }
+TBitmap::TBitmap(TBitmap&& other) noexcept {
+    *this = std::move(other);
+}
 
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
@@ -56,8 +58,8 @@ std::size_t TBitmap::StrideFor(std::int32_t width, int bitsPerPixel) {
     return static_cast<std::size_t>((bits + 31) / 32 * 4);
 }
 
-TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixel,
-                        RowOrder order, bool zeroFill) {
+TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixel, RowOrder order,
+                        bool zeroFill) {
     if (!IsSupportedDepth(bitsPerPixel)) {
         throw std::invalid_argument("unsupported bits per pixel");
     }
@@ -74,8 +76,8 @@ TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixe
     bitmap.bitsPerPixel_ = bitsPerPixel;
     bitmap.stride_ = stride;
     bitmap.order_ = order;
-    bitmap.pixels_ = std::make_shared<PixelBuffer>(stride * static_cast<std::size_t>(height),
-                                                   zeroFill);
+    bitmap.pixels_ =
+        std::make_shared<PixelBuffer>(stride * static_cast<std::size_t>(height), zeroFill);
     return bitmap;
 }
 
@@ -92,7 +94,9 @@ std::uint8_t* TBitmap::RowAddress(std::uint8_t* bits, std::int32_t row) const {
     return bits + static_cast<std::size_t>(storedRow) * stride_;
 }
 
-std::uint8_t* TBitmap::ScanLine(std::int32_t row) { return RowAddress(Bits(), row); }
+std::uint8_t* TBitmap::ScanLine(std::int32_t row) {
+    return RowAddress(Bits(), row);
+}
 
 const std::uint8_t* TBitmap::ScanLine(std::int32_t row) const {
     return RowAddress(const_cast<std::uint8_t*>(Bits()), row);
@@ -103,7 +107,9 @@ std::uint8_t* TBitmap::Bits() {
     return pixels_ ? pixels_->data.get() : nullptr;
 }
 
-const std::uint8_t* TBitmap::Bits() const { return pixels_ ? pixels_->data.get() : nullptr; }
+const std::uint8_t* TBitmap::Bits() const {
+    return pixels_ ? pixels_->data.get() : nullptr;
+}
 
 bool TBitmap::SharesPixelsWith(const TBitmap& other) const {
     return pixels_ != nullptr && pixels_ == other.pixels_;

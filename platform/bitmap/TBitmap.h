@@ -40,7 +40,7 @@ struct TChannelMasks {
 // Copies are cheap: they share the pixel bytes until one side asks for writable
 // rows (non-const ScanLine), which then gets a private copy first.
 class TBitmap {
-public:
+  public:
     // How the rows lie in memory; the BMP file's own order, so that its pixel
     // section can be read into the bitmap as it is.
     enum class RowOrder { TopDown, BottomUp };
@@ -101,7 +101,7 @@ public:
     // colours; a 24-bit bitmap comes back as a cheap copy.
     TBitmap ToRgb24() const;
 
-private:
+  private:
     struct PixelBuffer;
 
     void MakePixelsUnique();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bitmap/TBitmap.h"
+#include "platform/bmp/BmpValidate.h"
+#include "platform/bmp/ByteSource.h"
+
+struct BmpLimits {
+    std::uint64_t maxPixels = kMaxBmpPixels;
+};
+
+// Bytes in, bitmap out. An empty source gives an empty bitmap; anything else
+// that is not a readable BMP throws BmpError. Allocates nothing before the
+// headers have been checked against the source's size.
+TBitmap DecodeBmp(const ByteSource& source, const BmpLimits& limits = {});

@@ -1,0 +1,202 @@
+#include "platform/bmp/BmpValidate.h"
+
+#include <bit>
+#include <limits>
+
+#include "platform/bmp/BmpError.h"
+
+namespace {
+
+[[noreturn]] void Invalid() {
+    throw BmpError(BmpFailure::Invalid);
+}
+[[noreturn]] void Truncated() {
+    throw BmpError(BmpFailure::Truncated);
+}
+
+bool IsIndexedDepth(int bits) {
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8;
+}
+
+bool IsUncompressedDepth(int bits) {
+    return IsIndexedDepth(bits) || bits == 16 || bits == 24 || bits == 32;
+}
+
+PixelPath ChoosePath(const BmpInfoHeader& info) {
+    const int bits = info.bitCount;
+    const bool os2 = info.size == kOs2HeaderSize;
+    switch (info.compression) {
+        case kCompressionNone:
+            if (!IsUncompressedDepth(bits)) {
+                Invalid();
+            }
+            return PixelPath::Uncompressed;
+        case kCompressionRle8:
+            if (bits != 8) {
+                Invalid();
+            }
+            return PixelPath::Rle8;
+        case kCompressionRle4:
+            if (bits != 4) {
+                Invalid();
+            }
+            return PixelPath::Rle4;
+        case kCompressionBitFields:
+            if (os2 || (bits != 16 && bits != 32)) {
+                Invalid();  // under the 64-byte header this is Huffman coding
+            }
+            return PixelPath::BitFields;
+        case kCompressionRle24:
+            if (!os2 || bits != 24) {
+                Invalid();  // otherwise JPEG data
+            }
+            return PixelPath::Rle24;
+        case kCompressionAlphaBitFields:
+            if (os2 || (bits != 16 && bits != 32)) {
+                Invalid();
+            }
+            return PixelPath::BitFields;
+        default:
+            Invalid();
+    }
+}
+
+TChannelMasks DefaultMasks(int bits) {
+    if (bits == 16) {
+        return {0x7C00, 0x03E0, 0x001F, 0};
+    }
+    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+}
+
+void CheckMasks(const TChannelMasks& masks, int bits) {
+    const std::uint32_t colour[] = {masks.red, masks.green, masks.blue};
+    std::uint32_t seen = 0;
+    for (const std::uint32_t mask : colour) {
+        if (!IsContiguousMask(mask) || (mask & seen) != 0) {
+            Invalid();
+        }
+        seen |= mask;
+    }
+    if (masks.alpha != 0 && (!IsContiguousMask(masks.alpha) || (masks.alpha & seen) != 0)) {
+        Invalid();
+    }
+    seen |= masks.alpha;
+    if (bits == 16 && (seen & 0xFFFF0000u) != 0) {
+        Invalid();
+    }
+}
+
+}  // namespace
+
+bool IsContiguousMask(std::uint32_t mask) {
+    if (mask == 0) {
+        return false;
+    }
+    const std::uint32_t shifted = mask >> std::countr_zero(mask);
+    return (shifted & (shifted + 1)) == 0;
+}
+
+void CheckFileHeader(const BmpFileHeader& header) {
+    if (header.signature[0] != 'B' || header.signature[1] != 'M') {
+        Invalid();
+    }
+}
+
+void CheckInfoHeaderSize(std::uint32_t size) {
+    switch (size) {
+        case kCoreHeaderSize:
+        case kOs2ShortHeaderSize:
+        case kInfoHeaderSize:
+        case kV2HeaderSize:
+        case kV3HeaderSize:
+        case kOs2HeaderSize:
+        case kV4HeaderSize:
+        case kV5HeaderSize:
+            return;
+        default:
+            Invalid();
+    }
+}
+
+BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
+                     std::uint64_t maxPixels) {
+    // Values first: every one of these is Invalid whatever the file's length.
+    if (info.planes != 1) {
+        Invalid();
+    }
+    if (info.width <= 0 || info.width > std::numeric_limits<std::int32_t>::max()) {
+        Invalid();
+    }
+    if (info.height == 0 || info.height <= std::numeric_limits<std::int32_t>::min()) {
+        Invalid();
+    }
+    BmpLayout layout;
+    layout.path = ChoosePath(info);
+    layout.bitsPerPixel = info.bitCount;
+    layout.width = static_cast<std::int32_t>(info.width);
+    layout.topDown = info.height < 0;
+    layout.height = static_cast<std::int32_t>(layout.topDown ? -info.height : info.height);
+    const bool rle = layout.path == PixelPath::Rle8 || layout.path == PixelPath::Rle4 ||
+                     layout.path == PixelPath::Rle24;
+    if (rle && layout.topDown) {
+        Invalid();
+    }
+    const auto pixels =
+        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
+    if (pixels > maxPixels) {
+        Invalid();
+    }
+    const std::uint64_t stride = TBitmap::StrideFor(layout.width, layout.bitsPerPixel);
+    if (stride >
+        std::numeric_limits<std::size_t>::max() / static_cast<std::uint64_t>(layout.height)) {
+        Invalid();
+    }
+
+    if (layout.bitsPerPixel == 16 || layout.bitsPerPixel == 32) {
+        if (layout.path == PixelPath::BitFields) {
+            if (!info.masks) {
+                Invalid();
+            }
+            layout.masks = *info.masks;
+            CheckMasks(layout.masks, layout.bitsPerPixel);
+        } else {
+            layout.masks = DefaultMasks(layout.bitsPerPixel);
+        }
+    }
+
+    if (file.pixelOffset < info.end) {
+        Invalid();
+    }
+    layout.pixelOffset = file.pixelOffset;
+
+    // The colour table lies between the headers and the pixels; entries that
+    // would reach into the pixels are not part of it.
+    if (IsIndexedDepth(layout.bitsPerPixel)) {
+        const std::uint32_t full = std::uint32_t{1} << layout.bitsPerPixel;
+        std::uint32_t entries =
+            info.colorsUsed != 0 && info.colorsUsed < full ? info.colorsUsed : full;
+        layout.paletteEntrySize = info.size == kCoreHeaderSize ? 3 : 4;
+        layout.paletteOffset = info.end;
+        const std::uint64_t room = (layout.pixelOffset - info.end) / layout.paletteEntrySize;
+        if (room < entries) {
+            entries = static_cast<std::uint32_t>(room);
+        }
+        layout.paletteEntries = entries;
+        if (layout.paletteOffset + std::uint64_t{entries} * layout.paletteEntrySize > sourceSize) {
+            Truncated();
+        }
+    }
+
+    if (layout.pixelOffset > sourceSize) {
+        Truncated();
+    }
+    if (rle) {
+        layout.pixelBytes = sourceSize - layout.pixelOffset;
+    } else {
+        layout.pixelBytes = stride * static_cast<std::uint64_t>(layout.height);
+        if (layout.pixelBytes > sourceSize - layout.pixelOffset) {
+            Truncated();
+        }
+    }
+    return layout;
+}

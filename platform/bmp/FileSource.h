@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/bmp/ByteSource.h"
+
+// A regular file opened read-only, read with pread(). Owns the descriptor and
+// closes it when destroyed. Other readers and writers are not locked out: Linux
+// has no mandatory share modes.
+class FileSource final : public ByteSource {
+  public:
+    // Nothing when the file is missing, cannot be opened for reading or is not
+    // a regular file.
+    static std::optional<FileSource> Open(const std::string& fileName);
+
+    FileSource(FileSource&& other) noexcept;
+    FileSource& operator=(FileSource&& other) noexcept;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
+
+    std::uint64_t Size() const override { return size_; }
+    bool Read(std::uint64_t offset, std::span<std::uint8_t> destination) const override;
+
+  private:
+    FileSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+
+    int descriptor_ = -1;
+    std::uint64_t size_ = 0;
+};

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/bitmap/Exception.h"
+#include "platform/bitmap/TBitmap.h"
+#include "tools/bmpgen/BmpWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bmpgen::Rgb Pattern(int x, int y) {
+    return bmpgen::Rgb{static_cast<std::uint8_t>(x * 40), static_cast<std::uint8_t>(y * 60),
+                       static_cast<std::uint8_t>(x + y)};
+}
+
+class LoadFromFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "grayside-load-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+    // The message of the Exception that LoadFromFile throws, or "" if none.
+    template <typename Error>
+    std::string MessageOf(TBitmap& bitmap, const std::string& name) {
+        try {
+            bitmap.LoadFromFile(name);
+        } catch (const Error& error) {
+            return error.Message();
+        }
+        return "";
+    }
+
+    fs::path dir_;
+    fs::path previous_;
+};
+
+TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 5, 3, Pattern));
+    TBitmap bitmap;
+    bitmap.LoadFromFile("a07.BMP");
+    ASSERT_EQ(bitmap.Width(), 5);
+    ASSERT_EQ(bitmap.Height(), 3);
+    EXPECT_EQ(bitmap.BitsPerPixel(), 24);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const TRgb c = bitmap.Pixel(x, y);
+            EXPECT_EQ((bmpgen::Rgb{c.red, c.green, c.blue}), Pattern(x, y)) << x << "," << y;
+            const std::uint8_t* p = bitmap.ScanLine(y) + 3 * x;
+            EXPECT_EQ(p[0], Pattern(x, y).blue);
+            EXPECT_EQ(p[2], Pattern(x, y).red);
+        }
+    }
+}
+
+TEST_F(LoadFromFileTest, MissingFileNamesTheFileAsPassed) {
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "./sub/../x.bmp"), "不能打开文件 ./sub/../x.bmp");
+}
+
+TEST_F(LoadFromFileTest, LetterCaseOfTheNameMatters) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("a07.bmp", 2, 2, Pattern));
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+}
+
+TEST_F(LoadFromFileTest, DirectoryCannotBeOpened) {
+    fs::create_directory("a07.BMP");
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+}
+
+TEST_F(LoadFromFileTest, UnreadableFileCannotBeOpened) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
+    ::chmod("a07.BMP", 0);
+    if (::access("a07.BMP", R_OK) == 0) {
+        GTEST_SKIP() << "running with the right to read any file";
+    }
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+}
+
+TEST_F(LoadFromFileTest, ShorterThanTheFileHeaderIsAReadError) {
+    for (std::size_t length : {1u, 2u, 13u}) {
+        bmpgen::Bytes bytes = bmpgen::Rgb24(2, 2, Pattern).Encode();
+        bytes.resize(length);
+        ASSERT_TRUE(bmpgen::Save("a07.BMP", bytes));
+        TBitmap bitmap;
+        EXPECT_EQ(MessageOf<EStreamReadError>(bitmap, "a07.BMP"), "读流发生错误") << length;
+    }
+}
+
+TEST_F(LoadFromFileTest, WrongSignatureOrPlanesIsInvalid) {
+    bmpgen::BmpFile wrongSignature = bmpgen::Rgb24(2, 2, Pattern);
+    wrongSignature.signature[0] = 'M';
+    wrongSignature.signature[1] = 'B';
+    bmpgen::BmpFile wrongPlanes = bmpgen::Rgb24(2, 2, Pattern);
+    wrongPlanes.planes = 2;
+    for (const auto& file : {wrongSignature, wrongPlanes}) {
+        ASSERT_TRUE(bmpgen::Save("a07.BMP", file.Encode()));
+        TBitmap bitmap;
+        EXPECT_EQ(MessageOf<EInvalidBitmap>(bitmap, "a07.BMP"), "位图图象无效");
+    }
+    // Fourteen bytes with a wrong signature: invalid, not short.
+    bmpgen::Bytes header = wrongSignature.Encode();
+    header.resize(14);
+    ASSERT_TRUE(bmpgen::Save("a07.BMP", header));
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EInvalidBitmap>(bitmap, "a07.BMP"), "位图图象无效");
+}
+
+TEST_F(LoadFromFileTest, EmptyFileGivesAnEmptyBitmap) {
+    ASSERT_TRUE(bmpgen::Save("a07.BMP", {}));
+    TBitmap bitmap = TBitmap::Create(3, 3, 24);
+    bitmap.LoadFromFile("a07.BMP");
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_TRUE(bitmap.ToRgb24().Empty());
+}
+
+TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("good.bmp", 3, 2, Pattern));
+    bmpgen::Bytes cut = bmpgen::Rgb24(9, 9, Pattern).Encode();
+    cut.resize(cut.size() - 1);
+    ASSERT_TRUE(bmpgen::Save("cut.bmp", cut));
+
+    TBitmap bitmap;
+    bitmap.LoadFromFile("good.bmp");
+    const TBitmap before = bitmap;
+    EXPECT_THROW(bitmap.LoadFromFile("cut.bmp"), EStreamReadError);
+    EXPECT_THROW(bitmap.LoadFromFile("missing.bmp"), EFileOpenError);
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_TRUE(bitmap.SharesPixelsWith(before));
+    EXPECT_EQ(bitmap.Pixel(2, 1), before.Pixel(2, 1));
+}
+
+TEST_F(LoadFromFileTest, EachLoadReadsTheFileAgain) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
+    TBitmap bitmap;
+    bitmap.LoadFromFile("a07.BMP");
+    ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 4, 1, [](int, int) { return bmpgen::Rgb{1, 2, 3}; }));
+    bitmap.LoadFromFile("a07.BMP");
+    EXPECT_EQ(bitmap.Width(), 4);
+    EXPECT_EQ(bitmap.Pixel(3, 0), (TRgb{1, 2, 3}));
+}
+
+TEST_F(LoadFromFileTest, ClosesTheFileOnEveryPath) {
+    ASSERT_TRUE(bmpgen::WriteRgb24("good.bmp", 2, 2, Pattern));
+    ASSERT_TRUE(bmpgen::Save("bad.bmp", {'X', 'Y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    auto openDescriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = openDescriptors();
+    for (int i = 0; i < 20; ++i) {
+        TBitmap bitmap;
+        bitmap.LoadFromFile("good.bmp");
+        EXPECT_THROW(bitmap.LoadFromFile("bad.bmp"), EInvalidBitmap);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
