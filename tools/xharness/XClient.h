@@ -1,0 +1,68 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A small X client for watching and driving the top-level windows of other
+// programs on a server without a window manager.
+class XClient {
+  public:
+    struct Rect {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const Rect&, const Rect&) = default;
+    };
+    using Clock = std::chrono::steady_clock;
+
+    // Throws std::runtime_error when the display cannot be reached.
+    explicit XClient(const std::string& display);
+
+    xcb_window_t Root() const { return root_; }
+
+    // From now on, learn of top-level windows being mapped and unmapped. Call
+    // it before starting the program to be watched, so no event is missed.
+    void WatchTopLevels();
+
+    // Waits for a top-level window to be mapped that `match` accepts (checked
+    // when it is mapped); nothing when the deadline passes first.
+    std::optional<xcb_window_t> WaitForMap(const std::function<bool(xcb_window_t)>& match,
+                                           Clock::time_point deadline);
+
+    // Polls until a mapped top-level window has this name.
+    std::optional<xcb_window_t> WaitForWindowNamed(const std::string& name,
+                                                   Clock::time_point deadline);
+
+    // Polls until the window is no longer mapped (or no longer exists).
+    bool WaitForGone(xcb_window_t window, Clock::time_point deadline);
+
+    std::vector<xcb_window_t> TopLevels();
+    std::string Name(xcb_window_t window);  // _NET_WM_NAME, else WM_NAME
+    bool IsMapped(xcb_window_t window);
+    Rect Geometry(xcb_window_t window);  // position on the screen, size of the window
+    std::optional<xcb_window_t> TransientFor(xcb_window_t window);
+    std::vector<std::string> WindowTypes(xcb_window_t window);  // atom names
+
+    // The window manager's close request (WM_DELETE_WINDOW), as a close button sends it.
+    void RequestClose(xcb_window_t window);
+
+  private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+    };
+
+    xcb_atom_t Atom(const char* name);
+    std::string AtomName(xcb_atom_t atom);
+    std::vector<std::uint8_t> Property(xcb_window_t window, xcb_atom_t property,
+                                       xcb_atom_t* type = nullptr);
+
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
+    xcb_window_t root_ = 0;
+};
