@@ -1,0 +1,30 @@
+#pragma once
+
+// The row kernels behind ConvertToGrayscale and the choice among them. All of
+// them give the same bytes; they differ only in which processor features they
+// use. The choice is made once, from what the processor offers.
+
+#include <cstdint>
+#include <span>
+
+namespace imaging {
+
+// Turns `width` pixels (3 bytes each: blue, green, red) starting at `row`
+// gray in place; touches no byte past row + 3 * width.
+using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width);
+
+enum class GrayKernelLevel { Scalar, Sse41, Avx2 };
+
+const char* GrayKernelLevelName(GrayKernelLevel level);
+
+// The levels built into this program that this processor can run, plainest first.
+std::span<const GrayKernelLevel> SupportedGrayKernelLevels();
+
+// The kernel of a level, or nullptr if it is not supported here.
+GrayRowKernel GrayRowKernelFor(GrayKernelLevel level);
+
+// The best supported level, and its kernel; picked on first use.
+GrayKernelLevel ChosenGrayKernelLevel();
+GrayRowKernel ChosenGrayRowKernel();
+
+}  // namespace imaging

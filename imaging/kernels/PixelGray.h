@@ -1,0 +1,57 @@
+#pragma once
+
+// Per-pixel gray value from the tables, shared by every kernel (the vector
+// kernels use it for their row tails and for rare colours). Internal linkage on
+// purpose: each kernel file is compiled for its own instruction set, and one
+// file's copy must never stand in for another's.
+
+#include <cstdint>
+
+#include "imaging/GrayTables.h"
+
+namespace imaging::kernels {
+namespace {
+
+// q / 100 for q <= 25500, as (q * 5243) >> 19; the vector kernels use the same
+// multiplier with a 16-bit high multiply and a shift by 3.
+inline constexpr std::uint32_t kDivideBy100Multiplier = 5243;
+inline constexpr int kDivideBy100Shift = 19;
+
+inline std::uint8_t CorrectionBit(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return static_cast<std::uint8_t>((kGrayCorrectionBits[(red << 8) | green] >> (blue / 100)) &
+                                     1u);
+}
+
+inline std::uint8_t GrayOfPixel(std::uint32_t blue, std::uint32_t green, std::uint32_t red) {
+    const std::uint32_t q = 30 * red + 59 * green + 11 * blue;
+    std::uint32_t k = (q * kDivideBy100Multiplier) >> kDivideBy100Shift;
+    if (k * 100 == q) {
+        k -= CorrectionBit(red, green, blue);
+    }
+    return static_cast<std::uint8_t>(k);
+}
+
+// Correction bits of the hit pixels in `hits` (bit i: pixel i of the block),
+// looked up one by one; they are rare in most pictures.
+inline std::uint32_t ScalarCorrections(const std::uint8_t* block, std::uint32_t hits) {
+    std::uint32_t bits = 0;
+    while (hits != 0) {
+        const int i = __builtin_ctz(hits);
+        const std::uint8_t* px = block + 3 * i;
+        bits |= std::uint32_t{CorrectionBit(px[2], px[1], px[0])} << i;
+        hits &= hits - 1;
+    }
+    return bits;
+}
+
+inline void ConvertPixelsScalar(std::uint8_t* p, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i, p += 3) {
+        const std::uint8_t v = GrayOfPixel(p[0], p[1], p[2]);
+        p[2] = v;
+        p[1] = v;
+        p[0] = v;
+    }
+}
+
+}  // namespace
+}  // namespace imaging::kernels

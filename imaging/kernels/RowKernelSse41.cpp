@@ -1,0 +1,96 @@
+// 16 pixels per step with SSSE3 byte shuffles and multiply-adds (and an
+// SSE4.1 blend); compiled with -mssse3 -msse4.1.
+
+#include <immintrin.h>
+
+#include "imaging/kernels/PixelGray.h"
+#include "imaging/kernels/RowKernels.h"
+#include "imaging/kernels/ShuffleMasks.h"
+
+namespace imaging::kernels {
+namespace {
+
+__m128i Load(const ByteMask& m) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m.bytes));
+}
+
+}  // namespace
+
+void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
+    const __m128i greenRedLow0 = Load(kGreenRedLow0), greenRedLow1 = Load(kGreenRedLow1);
+    const __m128i blueLow0 = Load(kBlueLow0), blueLow1 = Load(kBlueLow1);
+    const __m128i greenRedHigh1 = Load(kGreenRedHigh1), greenRedHigh2 = Load(kGreenRedHigh2);
+    const __m128i blueHigh1 = Load(kBlueHigh1), blueHigh2 = Load(kBlueHigh2);
+    const __m128i spread0 = Load(kSpread0), spread1 = Load(kSpread1), spread2 = Load(kSpread2);
+    const __m128i bitByte = Load(kBitByte), bitOfByte = Load(kBitOfByte);
+    const __m128i greenRedWeights = _mm_set1_epi16(kGreenRedWeights);
+    const __m128i blueWeights = _mm_set1_epi16(kBlueWeights);
+    const __m128i divideMultiplier = _mm_set1_epi16(static_cast<short>(kDivideBy100Multiplier));
+    const __m128i hundred = _mm_set1_epi16(100);
+    const __m128i neutralBits0 =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits));
+    const __m128i neutralBits1 =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits + 16));
+    const __m128i low5 = _mm_set1_epi8(0x1F), low3 = _mm_set1_epi8(7), fifteen = _mm_set1_epi8(15);
+
+    std::uint8_t* p = row;
+    std::int32_t left = width;
+    for (; left >= 16; left -= 16, p += 48) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+        const __m128i greenRedLow =
+            _mm_or_si128(_mm_shuffle_epi8(a, greenRedLow0), _mm_shuffle_epi8(b, greenRedLow1));
+        const __m128i blueLow =
+            _mm_or_si128(_mm_shuffle_epi8(a, blueLow0), _mm_shuffle_epi8(b, blueLow1));
+        const __m128i greenRedHigh =
+            _mm_or_si128(_mm_shuffle_epi8(b, greenRedHigh1), _mm_shuffle_epi8(c, greenRedHigh2));
+        const __m128i blueHigh =
+            _mm_or_si128(_mm_shuffle_epi8(b, blueHigh1), _mm_shuffle_epi8(c, blueHigh2));
+
+        const __m128i qLow = _mm_add_epi16(_mm_maddubs_epi16(greenRedLow, greenRedWeights),
+                                           _mm_maddubs_epi16(blueLow, blueWeights));
+        const __m128i qHigh = _mm_add_epi16(_mm_maddubs_epi16(greenRedHigh, greenRedWeights),
+                                            _mm_maddubs_epi16(blueHigh, blueWeights));
+        const __m128i kLow = _mm_srli_epi16(_mm_mulhi_epu16(qLow, divideMultiplier), 3);
+        const __m128i kHigh = _mm_srli_epi16(_mm_mulhi_epu16(qHigh, divideMultiplier), 3);
+        __m128i gray = _mm_packus_epi16(kLow, kHigh);
+        const __m128i hitLow = _mm_cmpeq_epi16(_mm_mullo_epi16(kLow, hundred), qLow);
+        const __m128i hitHigh = _mm_cmpeq_epi16(_mm_mullo_epi16(kHigh, hundred), qHigh);
+        const auto hits =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(hitLow, hitHigh)));
+
+        if (hits != 0) {
+            // Neutral grays (all of them hits) by a 256-bit lookup on the gray
+            // value; any other hit through the table, one by one.
+            const __m128i neutralLow =
+                _mm_cmpeq_epi16(greenRedLow, _mm_or_si128(blueLow, _mm_slli_epi16(blueLow, 8)));
+            const __m128i neutralHigh =
+                _mm_cmpeq_epi16(greenRedHigh, _mm_or_si128(blueHigh, _mm_slli_epi16(blueHigh, 8)));
+            const __m128i neutral = _mm_packs_epi16(neutralLow, neutralHigh);
+            const __m128i index = _mm_and_si128(_mm_srli_epi16(gray, 3), low5);
+            const __m128i darkerByte = _mm_blendv_epi8(_mm_shuffle_epi8(neutralBits0, index),
+                                                       _mm_shuffle_epi8(neutralBits1, index),
+                                                       _mm_cmpgt_epi8(index, fifteen));
+            const __m128i bit = _mm_shuffle_epi8(bitOfByte, _mm_and_si128(gray, low3));
+            __m128i minusOne =
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(darkerByte, bit), bit), neutral);
+            const std::uint32_t others =
+                hits & ~static_cast<std::uint32_t>(_mm_movemask_epi8(neutral));
+            if (others != 0) {
+                const __m128i bits = _mm_shuffle_epi8(
+                    _mm_set1_epi16(static_cast<short>(ScalarCorrections(p, others))), bitByte);
+                minusOne = _mm_or_si128(minusOne,
+                                        _mm_cmpeq_epi8(_mm_and_si128(bits, bitOfByte), bitOfByte));
+            }
+            gray = _mm_add_epi8(gray, minusOne);
+        }
+
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(gray, spread0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_shuffle_epi8(gray, spread1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm_shuffle_epi8(gray, spread2));
+    }
+    ConvertPixelsScalar(p, left);
+}
+
+}  // namespace imaging::kernels

@@ -1,0 +1,171 @@
+// Every row kernel this processor can run, against the exact reference (and,
+// where long double is the extended format, against the hardware itself) on
+// all 2^24 colours; and each kernel's handling of row ends.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "imaging/ExtendedReference.h"
+#include "imaging/GrayRowKernel.h"
+
+namespace {
+
+constexpr std::size_t kColours = std::size_t{1} << 24;
+
+// Pixel i is the colour with red = i >> 16, green = (i >> 8) & 255, blue = i & 255.
+std::vector<std::uint8_t> AllColours() {
+    std::vector<std::uint8_t> bytes(3 * kColours);
+    for (std::size_t i = 0; i < kColours; ++i) {
+        bytes[3 * i] = static_cast<std::uint8_t>(i);
+        bytes[3 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+        bytes[3 * i + 2] = static_cast<std::uint8_t>(i >> 16);
+    }
+    return bytes;
+}
+
+const std::vector<std::uint8_t>& ReferenceGrays() {
+    static const std::vector<std::uint8_t> grays = [] {
+        std::vector<std::uint8_t> g(kColours);
+        for (std::size_t i = 0; i < kColours; ++i) {
+            g[i] = imaging::ReferenceGray(static_cast<std::uint8_t>(i >> 16),
+                                          static_cast<std::uint8_t>(i >> 8),
+                                          static_cast<std::uint8_t>(i));
+        }
+        return g;
+    }();
+    return grays;
+}
+
+// Only multiples of 100 of q = 30 R + 59 G + 11 B depend on the rounding.
+TEST(Exhaustive, ReferenceIsTheHundredthOfQElsewhere) {
+    const std::vector<std::uint8_t>& grays = ReferenceGrays();
+    for (std::size_t i = 0; i < kColours; ++i) {
+        const std::uint32_t q = imaging::HundredfoldSum(static_cast<std::uint8_t>(i >> 16),
+                                                        static_cast<std::uint8_t>(i >> 8),
+                                                        static_cast<std::uint8_t>(i));
+        if (q % 100 != 0) {
+            ASSERT_EQ(grays[i], q / 100) << "colour " << i;
+        }
+    }
+}
+
+#if LDBL_MANT_DIG == 64
+TEST(Exhaustive, ReferenceMatchesTheNativeExtendedArithmetic) {
+    const std::vector<std::uint8_t>& grays = ReferenceGrays();
+    for (std::size_t i = 0; i < kColours; ++i) {
+        // volatile: keep every step a separate, rounded extended operation.
+        volatile long double s = static_cast<long double>((i >> 16) & 255) * 0.3L;
+        s = s + static_cast<long double>((i >> 8) & 255) * 0.59L;
+        s = s + static_cast<long double>(i & 255) * 0.11L;
+        ASSERT_EQ(static_cast<int>(s), grays[i]) << "colour " << i;
+    }
+}
+#endif
+
+class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {};
+
+// All colours in one stream cut into rows of varying lengths, so the kernels'
+// row tails meet every kind of colour too.
+TEST_P(KernelTest, AllColoursMatchTheReference) {
+    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
+    ASSERT_NE(kernel, nullptr);
+    std::vector<std::uint8_t> bytes = AllColours();
+    std::size_t done = 0;
+    for (std::size_t n = 0; done < kColours; ++n) {
+        const std::size_t length = std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
+        kernel(bytes.data() + 3 * done, static_cast<std::int32_t>(length));
+        done += length;
+    }
+    const std::vector<std::uint8_t>& grays = ReferenceGrays();
+    for (std::size_t i = 0; i < kColours; ++i) {
+        ASSERT_EQ(bytes[3 * i], grays[i]) << "colour " << i;
+        ASSERT_EQ(bytes[3 * i + 1], grays[i]) << "colour " << i;
+        ASSERT_EQ(bytes[3 * i + 2], grays[i]) << "colour " << i;
+    }
+}
+
+// Each row in a heap block of exactly 3 * width bytes (so the sanitizer sees
+// any access past it), mixing neutral grays, other rounding-dependent colours
+// and random ones, for every width up to a few vector blocks.
+TEST_P(KernelTest, RowsOfEveryShortWidth) {
+    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
+    ASSERT_NE(kernel, nullptr);
+    std::mt19937 rng(1234);
+    for (std::int32_t width = 0; width <= 130; ++width) {
+        for (int round = 0; round < 20; ++round) {
+            const std::size_t size = 3 * static_cast<std::size_t>(width);
+            auto row = std::make_unique<std::uint8_t[]>(size);
+            for (std::size_t px = 0; px < size; px += 3) {
+                const unsigned kind = rng() % 4;
+                const auto v = static_cast<std::uint8_t>(rng());
+                if (kind == 0) {  // neutral gray
+                    row[px] = row[px + 1] = row[px + 2] = v;
+                } else if (kind == 1) {  // (0, 10, 10)-like: q a multiple of 100
+                    row[px + 2] = 0;
+                    row[px + 1] = row[px] = static_cast<std::uint8_t>(10 * (v % 26));
+                } else {
+                    row[px] = static_cast<std::uint8_t>(rng());
+                    row[px + 1] = static_cast<std::uint8_t>(rng());
+                    row[px + 2] = v;
+                }
+            }
+            std::vector<std::uint8_t> expected(row.get(), row.get() + size);
+            for (std::size_t px = 0; px < size; px += 3) {
+                const std::uint8_t g =
+                    imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
+                expected[px] = expected[px + 1] = expected[px + 2] = g;
+            }
+            kernel(row.get(), width);
+            ASSERT_EQ(std::vector<std::uint8_t>(row.get(), row.get() + size), expected)
+                << "width " << width;
+        }
+    }
+}
+
+// A row in the middle of a buffer: nothing before or after it changes.
+TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
+    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
+    ASSERT_NE(kernel, nullptr);
+    for (const std::int32_t width : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+        std::vector<std::uint8_t> buffer(3 * static_cast<std::size_t>(width) + 128, 0x5A);
+        kernel(buffer.data() + 64, width);
+        for (std::size_t i = 0; i < buffer.size(); ++i) {
+            const bool inRow = i >= 64 && i < 64 + 3 * static_cast<std::size_t>(width);
+            // (0x5A, 0x5A, 0x5A) is a neutral gray that maps to itself.
+            ASSERT_EQ(buffer[i], 0x5A)
+                << "width " << width << " byte " << i << (inRow ? " in row" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SupportedLevels, KernelTest,
+                         testing::ValuesIn(imaging::SupportedGrayKernelLevels().begin(),
+                                           imaging::SupportedGrayKernelLevels().end()),
+                         [](const testing::TestParamInfo<imaging::GrayKernelLevel>& info) {
+                             std::string name = imaging::GrayKernelLevelName(info.param);
+                             std::erase(name, '.');
+                             return name;
+                         });
+
+TEST(Dispatch, ChoosesTheBestSupportedLevel) {
+    const auto levels = imaging::SupportedGrayKernelLevels();
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), imaging::GrayKernelLevel::Scalar);
+    EXPECT_EQ(imaging::ChosenGrayKernelLevel(), levels.back());
+    EXPECT_EQ(imaging::ChosenGrayRowKernel(), imaging::GrayRowKernelFor(levels.back()));
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx2);
+    }
+#else
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
+#endif
+}
+
+}  // namespace
