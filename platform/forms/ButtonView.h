@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPushButton>
+
+// The widget of a push button: clicks on Enter and Space only when no Shift,
+// Ctrl or Alt is held (the keypad's Enter counts as Enter).
+class ButtonView : public QPushButton {
+  public:
+    ButtonView();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,75 @@
+#include "platform/forms/ControlClasses.h"
+
+#include <vector>
+
+#include "platform/forms/TButton.h"
+#include "platform/forms/TForm.h"
+#include "platform/forms/TImage.h"
+
+namespace {
+
+// Adds a property of control class T.
+template <class T>
+void Add(TControlClass& cls, std::string name,
+         std::function<void(T&, const TLayoutProperty&, const TForm&)> set) {
+    cls.properties.emplace(
+        std::move(name), [set = std::move(set)](TControl& control, const TLayoutProperty& property,
+                                                const TForm& form) {
+            set(static_cast<T&>(control), property, form);
+        });
+}
+
+template <class T>
+TControlClass MakeClass(std::string name) {
+    TControlClass cls;
+    cls.name = std::move(name);
+    cls.create = [] { return std::make_unique<T>(); };
+    Add<TControl>(cls, "Left", [](TControl& c, const TLayoutProperty& p, const TForm&) {
+        c.SetLeft(LayoutInteger(p));
+    });
+    Add<TControl>(cls, "Top", [](TControl& c, const TLayoutProperty& p, const TForm&) {
+        c.SetTop(LayoutInteger(p));
+    });
+    Add<TControl>(cls, "Width", [](TControl& c, const TLayoutProperty& p, const TForm&) {
+        c.SetWidth(LayoutInteger(p));
+    });
+    Add<TControl>(cls, "Height", [](TControl& c, const TLayoutProperty& p, const TForm&) {
+        c.SetHeight(LayoutInteger(p));
+    });
+    return cls;
+}
+
+TControlClass ButtonClass() {
+    TControlClass cls = MakeClass<TButton>("TButton");
+    Add<TButton>(cls, "Caption", [](TButton& b, const TLayoutProperty& p, const TForm&) {
+        b.SetCaption(LayoutString(p));
+    });
+    Add<TButton>(cls, "TabOrder", [](TButton& b, const TLayoutProperty& p, const TForm&) {
+        b.SetTabOrder(LayoutInteger(p));
+    });
+    Add<TButton>(cls, "OnClick", [](TButton& b, const TLayoutProperty& p, const TForm& form) {
+        const std::string& name = LayoutIdentifier(p);
+        const TNotifyEvent* handler = form.FindHandler(name);
+        if (handler == nullptr) {
+            ThrowLayoutError(p.line, form.ClassName() + " has no handler " + name);
+        }
+        b.SetOnClick(*handler);
+    });
+    return cls;
+}
+
+const std::vector<TControlClass>& Classes() {
+    static const std::vector<TControlClass> classes = {MakeClass<TImage>("TImage"), ButtonClass()};
+    return classes;
+}
+
+}  // namespace
+
+const TControlClass* FindControlClass(std::string_view name) {
+    for (const TControlClass& cls : Classes()) {
+        if (cls.name == name) {
+            return &cls;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,37 @@
+#include "platform/forms/FormWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+#include "platform/forms/TForm.h"
+
+FormWindow::FormWindow(TForm& form) : form_(form) {}
+
+bool FormWindow::event(QEvent* event) {
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+            form_.WindowShown();
+            break;
+        case QEvent::WindowActivate:
+            form_.WindowActivated();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            form_.WindowMovedOrResized();
+            break;
+        default:
+            break;
+    }
+    return result;
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    // While a modal box is open it takes all input: the window stays.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    form_.WindowClosed();
+}

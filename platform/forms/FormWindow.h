@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+class TForm;
+
+// The top-level window of a form; passes its life events on to the form.
+class FormWindow : public QWidget {
+  public:
+    explicit FormWindow(TForm& form);
+
+  protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    TForm& form_;
+};

@@ -1,0 +1,140 @@
+#include "platform/forms/TApplication.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "platform/forms/AppText.h"
+#include "platform/forms/TScreen.h"
+
+namespace {
+
+TApplication theApplication;
+
+std::string ExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("grayside") : path.string();
+}
+
+std::string MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() = default;
+
+TApplication::~TApplication() {
+    Finalize();
+}
+
+void TApplication::Initialize() {
+    if (toolkit_) {
+        return;
+    }
+    executable_ = ExecutablePath();
+    title_ = TitleFromExecutablePath(executable_);
+
+    // Layouts are in device pixels: no scaling by the toolkit on top.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+
+    // The program reads no arguments: the toolkit sees only the program's name.
+    argc_ = 1;
+    argv_[0] = executable_.data();
+    argv_[1] = nullptr;
+    toolkit_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setApplicationName(QString::fromStdString(title_));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The classic, unthemed look whatever the desktop's theme.
+    if (QStyle* style = QStyleFactory::create("Windows")) {
+        QApplication::setStyle(style);  // the application owns it
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    font.setPixelSize(static_cast<int>(std::lround(11.0 * Screen->PixelsPerInch() / 96.0)));
+    QApplication::setFont(font);
+
+    for (const char* icon : {":/MAINICON", ":/MAINICON.ico", ":/MAINICON.png"}) {
+        if (QFile::exists(icon)) {
+            QApplication::setWindowIcon(QIcon(icon));
+            break;
+        }
+    }
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form, std::function<void()> forget) {
+    if (mainForm_ == nullptr) {
+        mainForm_ = form.get();
+    }
+    forms_.push_back({std::move(form), std::move(forget)});
+}
+
+void TApplication::AbortStart(std::exception_ptr error) {
+    const std::string message = MessageOf(std::move(error));
+    std::cerr << title_ << ": " << message << '\n';
+    ShowException(message);
+    Finalize();
+    std::exit(1);
+}
+
+void TApplication::Run() {
+    Initialize();
+    if (mainForm_ != nullptr) {
+        mainForm_->Show();
+        QApplication::exec();
+    }
+    Finalize();
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::quit();
+}
+
+void TApplication::Finalize() {
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        if (owned.form.get() == mainForm_) {
+            mainForm_ = nullptr;
+        }
+        owned.forget();
+        owned.form.reset();
+    }
+    toolkit_.reset();
+}
+
+void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
+    try {
+        handler(sender);
+    } catch (...) {
+        ShowException(MessageOf(std::current_exception()));
+    }
+}
+
+void TApplication::ShowException(const std::string& message) {
+    QWidget* owner = mainForm_ != nullptr ? mainForm_->Window() : nullptr;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

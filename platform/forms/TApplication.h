@@ -1,0 +1,84 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/TForm.h"
+#include "platform/forms/TObject.h"
+
+class QApplication;
+
+// The application: owns the toolkit and the forms, runs the message loop, and
+// is the one place where an error escaping an event handler is caught and
+// shown (Dispatch).
+//
+// The window icon is the resource ":/MAINICON" (an ICO or PNG linked into the
+// executable as a Qt resource); without it the window has no icon of its own.
+class TApplication : public TObject {
+  public:
+    TApplication();
+    ~TApplication() override;
+
+    // Starts the toolkit: in device pixels, the classic look, the program's
+    // title; the real command line is not passed on. Later calls do nothing.
+    void Initialize();
+
+    // Creates a form of class T and stores it in `reference`; the first form
+    // created is the main form. The application owns it. A form that cannot
+    // be created ends the program with its error shown and exit code 1.
+    template <class T>
+    void CreateForm(T*& reference) {
+        Initialize();
+        std::unique_ptr<T> form;
+        try {
+            form = std::make_unique<T>();
+        } catch (...) {
+            AbortStart(std::current_exception());
+        }
+        reference = form.get();
+        AddForm(std::move(form), [&reference] { reference = nullptr; });
+    }
+
+    // Shows the main form and runs the message loop until it is closed; then
+    // releases the forms and the toolkit.
+    void Run();
+
+    // Ends the message loop.
+    void Terminate();
+
+    // Releases every form and the toolkit (Run does this when the loop ends).
+    void Finalize();
+
+    TForm* MainForm() const { return mainForm_; }
+    const std::string& Title() const { return title_; }
+
+    // Runs an event handler; whatever escapes it is shown in the error box,
+    // and the loop goes on.
+    void Dispatch(TObject* sender, const TNotifyEvent& handler);
+
+    // The error box: application-modal, the error icon, one OK button, the
+    // title as caption, the message followed by a full stop where it needs one.
+    void ShowException(const std::string& message);
+
+  private:
+    struct OwnedForm {
+        std::unique_ptr<TForm> form;
+        std::function<void()> forget;  // clears the variable that points at it
+    };
+
+    void AddForm(std::unique_ptr<TForm> form, std::function<void()> forget);
+    [[noreturn]] void AbortStart(std::exception_ptr error);
+
+    std::string executable_;
+    std::string title_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> toolkit_;
+    std::vector<OwnedForm> forms_;
+    TForm* mainForm_ = nullptr;
+};
+
+extern TApplication* Application;

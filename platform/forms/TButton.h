@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/forms/TControl.h"
+
+class QPushButton;
+
+// A push button with a caption. A mouse click, or Enter or Space without
+// Shift, Ctrl or Alt while it has the focus, fires OnClick. Never the
+// default or cancel button of its form.
+class TButton : public TControl {
+  public:
+    TButton();
+    ~TButton() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption);
+
+    const TNotifyEvent& OnClick() const { return onClick_; }
+    void SetOnClick(TNotifyEvent onClick) { onClick_ = std::move(onClick); }
+
+    bool CanFocus() const override { return true; }
+
+    // Fires OnClick through the application's event dispatch.
+    void Click();
+
+  private:
+    std::string caption_;
+    TNotifyEvent onClick_;
+};

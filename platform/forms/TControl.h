@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/forms/TObject.h"
+
+class QWidget;
+
+// A control on a form: a name, a rectangle in the form's client area, and the
+// toolkit widget that shows it. The control owns its widget; the form owns the
+// control and puts the widget into its client area.
+class TControl : public TObject {
+  public:
+    ~TControl() override;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
+    void SetTop(int top) { SetBounds(left_, top, width_, height_); }
+    void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
+    void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+    void SetBounds(int left, int top, int width, int height);
+
+    // Whether the control takes part in keyboard focus and the tab order.
+    virtual bool CanFocus() const { return false; }
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
+
+    QWidget* Widget() const { return widget_.get(); }
+
+  protected:
+    explicit TControl(std::unique_ptr<QWidget> widget);
+
+  private:
+    std::unique_ptr<QWidget> widget_;
+    std::string name_;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int tabOrder_ = -1;
+};

@@ -1,0 +1,335 @@
+#include "platform/forms/TForm.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/bitmap/Exception.h"
+#include "platform/forms/ControlClasses.h"
+#include "platform/forms/FormWindow.h"
+#include "platform/forms/TApplication.h"
+#include "platform/forms/TScreen.h"
+
+namespace {
+
+// value * numerator / denominator, rounded to the nearest integer (halves away from zero).
+int MulDiv(int value, int numerator, int denominator) {
+    return static_cast<int>(
+        std::lround(static_cast<double>(value) * numerator / static_cast<double>(denominator)));
+}
+
+// The system colours a layout may name, as roles of the application's palette.
+const std::pair<const char*, QPalette::ColorRole> kSystemColours[] = {
+    {"clBtnFace", QPalette::Button},      {"clBtnText", QPalette::ButtonText},
+    {"clWindow", QPalette::Base},         {"clWindowText", QPalette::WindowText},
+    {"clHighlight", QPalette::Highlight}, {"clHighlightText", QPalette::HighlightedText},
+    {"clBtnShadow", QPalette::Dark},      {"clBtnHighlight", QPalette::Light},
+};
+
+QPalette::ColorRole SystemColour(const TLayoutProperty& property) {
+    const std::string& name = LayoutIdentifier(property);
+    for (const auto& [colourName, role] : kSystemColours) {
+        if (name == colourName) {
+            return role;
+        }
+    }
+    ThrowLayoutError(property.line, "unknown colour " + name);
+}
+
+}  // namespace
+
+TForm::TForm(std::string className)
+    : className_(std::move(className)),
+      colourRole_(QPalette::Button),
+      fontColourRole_(QPalette::WindowText),
+      window_(std::make_unique<FormWindow>(*this)) {
+    auto layout = std::make_unique<QVBoxLayout>();
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto scrollBox = std::make_unique<QScrollArea>();
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    scrollBox->setFocusPolicy(Qt::NoFocus);
+    scrollBox->setWidgetResizable(false);
+    scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto clientArea = std::make_unique<QWidget>();
+    clientArea_ = clientArea.get();
+    scrollBox->setWidget(clientArea.release());  // the scroll box owns it now
+    scrollBox_ = scrollBox.get();
+    layout->addWidget(scrollBox.release());  // owned by the window once the layout is set
+    window_->setLayout(layout.release());
+}
+
+TForm::~TForm() {
+    controls_.clear();
+    window_.reset();
+}
+
+QWidget* TForm::Window() const {
+    return window_.get();
+}
+QScrollArea* TForm::ScrollBox() const {
+    return scrollBox_;
+}
+QWidget* TForm::ClientArea() const {
+    return clientArea_;
+}
+
+TControl* TForm::FindControl(std::string_view name) const {
+    for (const auto& control : controls_) {
+        if (control->Name() == name) {
+            return control.get();
+        }
+    }
+    return nullptr;
+}
+
+const TNotifyEvent* TForm::FindHandler(std::string_view name) const {
+    const auto found = handlers_.find(name);
+    return found != handlers_.end() ? &found->second : nullptr;
+}
+
+void TForm::ReadLayout(std::string_view text) {
+    const TLayoutObject root = ParseLayout(text);
+    if (root.className != className_) {
+        ThrowLayoutError(root.line, "the layout is for " + root.className + ", not " + className_);
+    }
+    name_ = root.name;
+    for (const TLayoutProperty& property : root.properties) {
+        SetFormProperty(property);
+    }
+    for (const TLayoutObject& child : root.children) {
+        AddControl(child);
+    }
+    for (const Field& field : fields_) {
+        if (!field.bound) {
+            throw Exception("Layout error: " + className_ + " has a field " + field.name +
+                            " but its layout no object of that name");
+        }
+    }
+
+    window_->setWindowTitle(QString::fromStdString(caption_));
+    ApplyColours();
+    ApplyFontAndScale();
+    UpdateExtent();
+
+    // Tab order: the focusable controls by their TabOrder, ties in creation order.
+    std::vector<TControl*> tabbing;
+    for (const auto& control : controls_) {
+        if (control->CanFocus()) {
+            tabbing.push_back(control.get());
+        }
+    }
+    std::stable_sort(tabbing.begin(), tabbing.end(),
+                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (std::size_t i = 1; i < tabbing.size(); ++i) {
+        QWidget::setTabOrder(tabbing[i - 1]->Widget(), tabbing[i]->Widget());
+    }
+
+    // Until a window manager adds its frame the outer size is the client's.
+    window_->move(left_, top_);
+    window_->resize(width_, height_);
+}
+
+void TForm::SetFormProperty(const TLayoutProperty& property) {
+    const std::string& name = property.name;
+    if (name == "Left") {
+        left_ = LayoutInteger(property);
+    } else if (name == "Top") {
+        top_ = LayoutInteger(property);
+    } else if (name == "Width") {
+        width_ = LayoutInteger(property);
+    } else if (name == "Height") {
+        height_ = LayoutInteger(property);
+    } else if (name == "Caption") {
+        caption_ = LayoutString(property);
+    } else if (name == "Color") {
+        colourRole_ = SystemColour(property);
+    } else if (name == "Font.Color") {
+        fontColourRole_ = SystemColour(property);
+    } else if (name == "Font.Charset") {
+        // The locale's character set is the only one: text is Unicode.
+        if (LayoutIdentifier(property) != "DEFAULT_CHARSET") {
+            ThrowLayoutError(property.line, "unknown character set " + property.value.text);
+        }
+    } else if (name == "Font.Height") {
+        font_.height = LayoutInteger(property);
+        if (font_.height == 0) {
+            ThrowLayoutError(property.line, "Font.Height must not be 0");
+        }
+    } else if (name == "Font.Name") {
+        font_.name = LayoutString(property);
+    } else if (name == "Font.Style") {
+        font_ = FontSettings{font_.name, font_.height};
+        for (const std::string& style : LayoutSet(property)) {
+            if (style == "fsBold") {
+                font_.bold = true;
+            } else if (style == "fsItalic") {
+                font_.italic = true;
+            } else if (style == "fsUnderline") {
+                font_.underline = true;
+            } else if (style == "fsStrikeOut") {
+                font_.strikeOut = true;
+            } else {
+                ThrowLayoutError(property.line, "unknown font style " + style);
+            }
+        }
+    } else if (name == "PixelsPerInch" || name == "TextHeight") {
+        const int value = LayoutInteger(property);
+        if (value <= 0) {
+            ThrowLayoutError(property.line, name + " must be positive");
+        }
+        (name == "PixelsPerInch" ? pixelsPerInch_ : textHeight_) = value;
+    } else if (name == "OldCreateOrder") {
+        LayoutBoolean(property);  // creation order is always the layout's
+    } else {
+        ThrowLayoutError(property.line, className_ + " has no property " + name);
+    }
+}
+
+void TForm::AddControl(const TLayoutObject& object) {
+    const TControlClass* cls = FindControlClass(object.className);
+    if (cls == nullptr) {
+        ThrowLayoutError(object.line, "unknown class " + object.className);
+    }
+    if (!object.children.empty()) {
+        ThrowLayoutError(object.children.front().line, object.className + " cannot hold controls");
+    }
+    if (FindControl(object.name) != nullptr) {
+        ThrowLayoutError(object.line, "a second object named " + object.name);
+    }
+    const auto field = std::find_if(fields_.begin(), fields_.end(),
+                                    [&](const Field& f) { return f.name == object.name; });
+    if (field == fields_.end()) {
+        ThrowLayoutError(object.line, className_ + " has no field " + object.name);
+    }
+
+    std::unique_ptr<TControl> control = cls->create();
+    control->SetName(object.name);
+    // Created in layout order, each on top of the ones before.
+    control->Widget()->setParent(clientArea_);
+    control->Widget()->raise();
+    for (const TLayoutProperty& property : object.properties) {
+        const auto setter = cls->properties.find(property.name);
+        if (setter == cls->properties.end()) {
+            ThrowLayoutError(property.line, cls->name + " has no property " + property.name);
+        }
+        setter->second(*control, property, *this);
+    }
+    if (!field->bind(control.get())) {
+        ThrowLayoutError(object.line, "field " + object.name + " of " + className_ +
+                                          " cannot hold a " + object.className);
+    }
+    field->bound = true;
+    controls_.push_back(std::move(control));
+}
+
+void TForm::ApplyColours() {
+    QPalette palette = QApplication::palette();
+    const QColor background = palette.color(static_cast<QPalette::ColorRole>(colourRole_));
+    const QColor text = palette.color(static_cast<QPalette::ColorRole>(fontColourRole_));
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    window_->setPalette(palette);
+    window_->setAutoFillBackground(true);
+    scrollBox_->viewport()->setAutoFillBackground(true);
+    clientArea_->setAutoFillBackground(true);
+}
+
+void TForm::ApplyFontAndScale() {
+    // The font is stored for the layout's density; on this screen it is that
+    // many device pixels times its density over the stored one.
+    QFont font(QString::fromStdString(font_.name.empty() ? Screen->DefaultFontName() : font_.name));
+    const int height = MulDiv(font_.height, Screen->PixelsPerInch(), pixelsPerInch_);
+    font.setPixelSize(std::max(1, std::abs(height)));
+    font.setBold(font_.bold);
+    font.setItalic(font_.italic);
+    font.setUnderline(font_.underline);
+    font.setStrikeOut(font_.strikeOut);
+    window_->setFont(font);
+
+    measuredTextHeight_ = QFontMetrics(font).height();
+    if (measuredTextHeight_ == textHeight_) {
+        return;
+    }
+    for (const auto& control : controls_) {
+        const int left = MulDiv(control->Left(), measuredTextHeight_, textHeight_);
+        const int top = MulDiv(control->Top(), measuredTextHeight_, textHeight_);
+        const int right =
+            MulDiv(control->Left() + control->Width(), measuredTextHeight_, textHeight_);
+        const int bottom =
+            MulDiv(control->Top() + control->Height(), measuredTextHeight_, textHeight_);
+        control->SetBounds(left, top, right - left, bottom - top);
+    }
+}
+
+void TForm::UpdateExtent() {
+    int right = 0;
+    int bottom = 0;
+    for (const auto& control : controls_) {
+        right = std::max(right, control->Left() + control->Width());
+        bottom = std::max(bottom, control->Top() + control->Height());
+    }
+    clientArea_->setFixedSize(right, bottom);
+}
+
+void TForm::Show() {
+    window_->show();
+}
+
+void TForm::Close() {
+    window_->close();
+}
+
+void TForm::FocusFirstControl() {
+    if (window_->focusWidget() != nullptr) {
+        return;
+    }
+    const TControl* first = nullptr;
+    for (const auto& control : controls_) {
+        if (control->CanFocus() && (first == nullptr || control->TabOrder() < first->TabOrder())) {
+            first = control.get();
+        }
+    }
+    if (first != nullptr) {
+        first->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
+void TForm::WindowShown() {
+    FocusFirstControl();
+    WindowMovedOrResized();
+}
+
+void TForm::WindowActivated() {
+    FocusFirstControl();
+}
+
+void TForm::WindowMovedOrResized() {
+    // The stored size includes the frame. The frame is known only once a
+    // window manager has put one around the shown window: then make the
+    // client smaller by it, once.
+    if (frameAdjusted_ || !window_->isVisible()) {
+        return;
+    }
+    const QSize frame = window_->frameGeometry().size();
+    const QSize client = window_->geometry().size();
+    const int extraWidth = frame.width() - client.width();
+    const int extraHeight = frame.height() - client.height();
+    if (extraWidth <= 0 && extraHeight <= 0) {
+        return;
+    }
+    frameAdjusted_ = true;
+    window_->resize(width_ - extraWidth, height_ - extraHeight);
+    window_->move(left_, top_);
+}
+
+void TForm::WindowClosed() {
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+    }
+}

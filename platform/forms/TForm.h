@@ -1,0 +1,128 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/forms/LayoutText.h"
+#include "platform/forms/TControl.h"
+#include "platform/forms/TObject.h"
+
+class FormWindow;
+class QScrollArea;
+class QWidget;
+
+// A window made from a stored layout. A derived form names its fields and
+// handlers in its constructor (BindField, BindHandler) and then reads its
+// layout (ReadLayout): the controls are created by class name, their
+// properties set, and each is bound to the field of its name; OnClick values
+// name handlers. Any name that does not match is an Exception.
+//
+// The form owns its controls. Its client area scrolls: while it is smaller
+// than the controls' extent, scroll bars show the rest.
+class TForm : public TObject {
+  public:
+    ~TForm() override;
+
+    const std::string& ClassName() const { return className_; }
+    const std::string& Name() const { return name_; }
+    const std::string& Caption() const { return caption_; }
+
+    // The stored place and outer size (frame included) in screen pixels.
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Text height of "0" in the window's font, as measured when it was created.
+    int MeasuredTextHeight() const { return measuredTextHeight_; }
+
+    void Show();
+    void Close();
+
+    const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
+    TControl* FindControl(std::string_view name) const;
+    const TNotifyEvent* FindHandler(std::string_view name) const;
+
+    // The toolkit's view of the form: the top-level window, the scrolling
+    // client area and the widget in it that holds the controls.
+    QWidget* Window() const;
+    QScrollArea* ScrollBox() const;
+    QWidget* ClientArea() const;
+
+    // Called by the window.
+    void WindowShown();
+    void WindowActivated();
+    void WindowMovedOrResized();
+    void WindowClosed();
+
+  protected:
+    explicit TForm(std::string className);
+
+    template <class T>
+    void BindField(std::string name, T*& field) {
+        fields_.push_back({std::move(name), [&field](TControl* control) {
+                               field = dynamic_cast<T*>(control);
+                               return field != nullptr;
+                           }});
+    }
+
+    template <class F>
+    void BindHandler(std::string name, void (F::*method)(TObject*)) {
+        handlers_.emplace(std::move(name), [this, method](TObject* sender) {
+            (static_cast<F*>(this)->*method)(sender);
+        });
+    }
+
+    void ReadLayout(std::string_view text);
+
+  private:
+    struct Field {
+        std::string name;
+        std::function<bool(TControl*)> bind;  // false when the control's class does not fit
+        bool bound = false;
+    };
+    struct FontSettings {
+        std::string name;
+        int height = -11;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strikeOut = false;
+    };
+
+    void SetFormProperty(const TLayoutProperty& property);
+    void AddControl(const TLayoutObject& object);
+    void ApplyFontAndScale();
+    void ApplyColours();
+    void UpdateExtent();
+    void FocusFirstControl();
+
+    std::string className_;
+    std::string name_;
+    std::string caption_;
+    int left_ = 0;
+    int top_ = 0;
+    int width_ = 320;
+    int height_ = 240;
+    int pixelsPerInch_ = 96;
+    int textHeight_ = 11;
+    int measuredTextHeight_ = 0;
+    int colourRole_ = 0;      // QPalette::ColorRole of the background
+    int fontColourRole_ = 0;  // QPalette::ColorRole of the text
+    FontSettings font_;
+    bool frameAdjusted_ = false;
+
+    std::vector<Field> fields_;
+    std::map<std::string, TNotifyEvent, std::less<>> handlers_;
+
+    // The window is declared first so that the controls, whose widgets live in
+    // it, go first.
+    std::unique_ptr<FormWindow> window_;
+    QScrollArea* scrollBox_ = nullptr;  // owned by window_
+    QWidget* clientArea_ = nullptr;     // owned by scrollBox_
+    std::vector<std::unique_ptr<TControl>> controls_;
+};
