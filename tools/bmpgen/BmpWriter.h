@@ -8,6 +8,7 @@
 // header field, with knobs to write any header size, depth and compression, and
 // to break the file in the ways the loader must survive.
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -54,7 +55,7 @@ inline void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
 // once `pixels` holds its row.
 struct BmpFile {
     char signature[2] = {'B', 'M'};
-    std::uint32_t infoSize = 40;  // 12, 16, 40, 52, 56, 64, 108, 124 (others written as 40 + zeros)
+    std::uint32_t infoSize = 40;  // 12, 16, 40, 52, 56, 64, 108, 124
     std::int32_t width = 1;
     std::int32_t height = 1;  // negative: top row first
     std::uint16_t planes = 1;
@@ -97,7 +98,8 @@ struct BmpFile {
                 PutU32(out, colorsUsed.value_or(static_cast<std::uint32_t>(palette.size())));
                 PutU32(out, 0);
             }
-            const std::size_t headerEnd = 14 + infoSize;
+            // Sizes past the largest real header are written as 124 bytes and a lie.
+            const std::size_t headerEnd = 14 + std::min<std::uint32_t>(infoSize, 124);
             const bool masksInHeader = infoSize >= 52 && infoSize != 64;
             if (masks && masksInHeader) {
                 PutU32(out, masks->red);
