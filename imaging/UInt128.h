@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace imaging {
@@ -60,12 +61,7 @@ constexpr UInt128 LowBits(UInt128 a, int n) {
 }
 
 constexpr int BitLength(std::uint64_t v) {
-    int n = 0;
-    while (v != 0) {
-        ++n;
-        v >>= 1;
-    }
-    return n;
+    return std::bit_width(v);
 }
 
 constexpr int BitLength(UInt128 a) {

@@ -1,6 +1,5 @@
-// Every row kernel this processor can run, against the exact reference (and,
-// where long double is the extended format, against the hardware itself) on
-// all 2^24 colours; and each kernel's handling of row ends.
+// Every conversion path against the exact reference on all 2^24 colours, and
+// each row kernel's handling of row ends.
 
 #include <gtest/gtest.h>
 
@@ -29,66 +28,102 @@ std::vector<std::uint8_t> AllColours() {
     return bytes;
 }
 
-const std::vector<std::uint8_t>& ReferenceGrays() {
-    static const std::vector<std::uint8_t> grays = [] {
-        std::vector<std::uint8_t> g(kColours);
-        for (std::size_t i = 0; i < kColours; ++i) {
-            g[i] = imaging::ReferenceGray(static_cast<std::uint8_t>(i >> 16),
-                                          static_cast<std::uint8_t>(i >> 8),
-                                          static_cast<std::uint8_t>(i));
+// The reference for every colour, index (R << 16) | (G << 8) | B. The same
+// steps as ReferenceGray, with each channel's products computed once and the
+// red + green sum once per (R, G), which keeps the sweep quick.
+std::vector<std::uint8_t> ReferenceGrays() {
+    imaging::Extended red[256], green[256], blue[256];
+    for (int v = 0; v < 256; ++v) {
+        const auto c = static_cast<std::uint8_t>(v);
+        red[v] = imaging::ExtendedProduct(c, imaging::kRedWeight);
+        green[v] = imaging::ExtendedProduct(c, imaging::kGreenWeight);
+        blue[v] = imaging::ExtendedProduct(c, imaging::kBlueWeight);
+    }
+    std::vector<std::uint8_t> grays(kColours);
+    std::size_t i = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            const imaging::Extended redGreen = imaging::ExtendedSum(red[r], green[g]);
+            for (int b = 0; b < 256; ++b) {
+                grays[i++] = static_cast<std::uint8_t>(
+                    imaging::TruncateToInteger(imaging::ExtendedSum(redGreen, blue[b])));
+            }
         }
-        return g;
-    }();
+    }
     return grays;
 }
 
-// Only multiples of 100 of q = 30 R + 59 G + 11 B depend on the rounding.
-TEST(Exhaustive, ReferenceIsTheHundredthOfQElsewhere) {
-    const std::vector<std::uint8_t>& grays = ReferenceGrays();
+std::uint8_t RedOf(std::size_t i) {
+    return static_cast<std::uint8_t>(i >> 16);
+}
+std::uint8_t GreenOf(std::size_t i) {
+    return static_cast<std::uint8_t>(i >> 8);
+}
+std::uint8_t BlueOf(std::size_t i) {
+    return static_cast<std::uint8_t>(i);
+}
+
+// One pass over all 2^24 colours comparing every path: the reference (with the
+// q / 100 rule for the colours that do not depend on the rounding, and the
+// hardware's extended arithmetic where long double is that format) and every
+// row kernel this processor can run. All colours go through each kernel in one
+// stream cut into rows of varying lengths, so the row tails meet every kind of
+// colour too.
+TEST(Exhaustive, EveryPathAgreesOnAllColours) {
+    const std::vector<std::uint8_t> grays = ReferenceGrays();
+
+    std::mt19937 rng(99);
+    for (int n = 0; n < 2000; ++n) {  // the sweep is the reference itself
+        const std::size_t i = rng() % kColours;
+        ASSERT_EQ(grays[i], imaging::ReferenceGray(RedOf(i), GreenOf(i), BlueOf(i))) << i;
+    }
+
+    std::size_t multiples = 0;
     for (std::size_t i = 0; i < kColours; ++i) {
-        const std::uint32_t q = imaging::HundredfoldSum(static_cast<std::uint8_t>(i >> 16),
-                                                        static_cast<std::uint8_t>(i >> 8),
-                                                        static_cast<std::uint8_t>(i));
-        if (q % 100 != 0) {
-            ASSERT_EQ(grays[i], q / 100) << "colour " << i;
+        const std::uint32_t q = imaging::HundredfoldSum(RedOf(i), GreenOf(i), BlueOf(i));
+        if (q % 100 == 0) {
+            ++multiples;
+        } else if (grays[i] != q / 100) {
+            FAIL() << "colour " << i << ": " << int{grays[i]} << " instead of q / 100";
+        }
+    }
+    EXPECT_EQ(multiples, 167832u);
+
+#if LDBL_MANT_DIG == 64
+    for (std::size_t i = 0; i < kColours; ++i) {
+        // volatile: keep every step a separate, rounded extended operation.
+        volatile long double s = static_cast<long double>(RedOf(i)) * 0.3L;
+        s = s + static_cast<long double>(GreenOf(i)) * 0.59L;
+        s = s + static_cast<long double>(BlueOf(i)) * 0.11L;
+        if (static_cast<int>(s) != grays[i]) {
+            FAIL() << "colour " << i << ": long double gives " << static_cast<int>(s);
+        }
+    }
+#endif
+
+    for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
+        SCOPED_TRACE(imaging::GrayKernelLevelName(level));
+        const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
+        ASSERT_NE(kernel, nullptr);
+        std::vector<std::uint8_t> bytes = AllColours();
+        std::size_t done = 0;
+        for (std::size_t n = 0; done < kColours; ++n) {
+            const std::size_t length =
+                std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
+            kernel(bytes.data() + 3 * done, static_cast<std::int32_t>(length));
+            done += length;
+        }
+        for (std::size_t i = 0; i < kColours; ++i) {
+            const std::uint8_t* p = &bytes[3 * i];
+            if (p[0] != grays[i] || p[1] != grays[i] || p[2] != grays[i]) {
+                FAIL() << "colour " << i << ": " << int{p[0]} << "," << int{p[1]} << ","
+                       << int{p[2]} << " instead of " << int{grays[i]};
+            }
         }
     }
 }
 
-#if LDBL_MANT_DIG == 64
-TEST(Exhaustive, ReferenceMatchesTheNativeExtendedArithmetic) {
-    const std::vector<std::uint8_t>& grays = ReferenceGrays();
-    for (std::size_t i = 0; i < kColours; ++i) {
-        // volatile: keep every step a separate, rounded extended operation.
-        volatile long double s = static_cast<long double>((i >> 16) & 255) * 0.3L;
-        s = s + static_cast<long double>((i >> 8) & 255) * 0.59L;
-        s = s + static_cast<long double>(i & 255) * 0.11L;
-        ASSERT_EQ(static_cast<int>(s), grays[i]) << "colour " << i;
-    }
-}
-#endif
-
 class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {};
-
-// All colours in one stream cut into rows of varying lengths, so the kernels'
-// row tails meet every kind of colour too.
-TEST_P(KernelTest, AllColoursMatchTheReference) {
-    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
-    ASSERT_NE(kernel, nullptr);
-    std::vector<std::uint8_t> bytes = AllColours();
-    std::size_t done = 0;
-    for (std::size_t n = 0; done < kColours; ++n) {
-        const std::size_t length = std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
-        kernel(bytes.data() + 3 * done, static_cast<std::int32_t>(length));
-        done += length;
-    }
-    const std::vector<std::uint8_t>& grays = ReferenceGrays();
-    for (std::size_t i = 0; i < kColours; ++i) {
-        ASSERT_EQ(bytes[3 * i], grays[i]) << "colour " << i;
-        ASSERT_EQ(bytes[3 * i + 1], grays[i]) << "colour " << i;
-        ASSERT_EQ(bytes[3 * i + 2], grays[i]) << "colour " << i;
-    }
-}
 
 // Each row in a heap block of exactly 3 * width bytes (so the sanitizer sees
 // any access past it), mixing neutral grays, other rounding-dependent colours
