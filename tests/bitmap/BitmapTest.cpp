@@ -1,1 +1,190 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/bitmap/TBitmap.h"
+
+namespace {
+
+TBitmap Filled24(int width, int height, TBitmap::RowOrder order) {
+    TBitmap bitmap = TBitmap::Create(width, height, 24, order);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<std::uint8_t>(x);          // blue
+            row[3 * x + 1] = static_cast<std::uint8_t>(y);      // green
+            row[3 * x + 2] = static_cast<std::uint8_t>(x + y);  // red
+        }
+    }
+    return bitmap;
+}
+
+TEST(Bitmap, EmptyByDefault) {
+    const TBitmap bitmap;
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_EQ(bitmap.SizeInBytes(), 0u);
+}
+
+TEST(Bitmap, RowsArePaddedToFourBytes) {
+    struct Row {
+        int width;
+        int bits;
+        std::size_t stride;
+    };
+    for (const Row& r :
+         {Row{1, 1, 4}, Row{33, 1, 8}, Row{3, 2, 4}, Row{17, 2, 8}, Row{9, 4, 8}, Row{5, 8, 8},
+          Row{3, 16, 8}, Row{1, 24, 4}, Row{5, 24, 16}, Row{4, 24, 12}, Row{3, 32, 12}}) {
+        EXPECT_EQ(TBitmap::StrideFor(r.width, r.bits), r.stride) << r.width << "x" << r.bits;
+        EXPECT_EQ(TBitmap::Create(r.width, 2, r.bits).SizeInBytes(), 2 * r.stride);
+    }
+}
+
+TEST(Bitmap, ScanLineZeroIsTheTopRowInEitherOrder) {
+    for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
+        TBitmap bitmap = TBitmap::Create(2, 3, 24, order);
+        bitmap.ScanLine(0)[0] = 11;
+        bitmap.ScanLine(2)[0] = 33;
+        const std::uint8_t* bits = bitmap.Bits();
+        const std::size_t last = 2 * bitmap.Stride();
+        if (order == TBitmap::RowOrder::TopDown) {
+            EXPECT_EQ(bits[0], 11);
+            EXPECT_EQ(bits[last], 33);
+        } else {
+            EXPECT_EQ(bits[0], 33);
+            EXPECT_EQ(bits[last], 11);
+        }
+        EXPECT_EQ(bitmap.ScanLine(1) - bitmap.ScanLine(0),
+                  order == TBitmap::RowOrder::TopDown ? 8 : -8);
+    }
+}
+
+TEST(Bitmap, CopyKeepsItsPixelsWhenTheOriginalIsChanged) {
+    // As when a picture takes a copy and the temporary is then turned gray.
+    TBitmap original = Filled24(3, 2, TBitmap::RowOrder::BottomUp);
+    const TBitmap copy = original;
+    EXPECT_TRUE(copy.SharesPixelsWith(original));  // cheap until written
+    std::uint8_t* row = original.ScanLine(1);
+    std::memset(row, 0x80, 9);
+    EXPECT_FALSE(copy.SharesPixelsWith(original));
+    EXPECT_EQ(copy.Pixel(2, 1), (TRgb{3, 1, 2}));
+    EXPECT_EQ(original.Pixel(2, 1), (TRgb{0x80, 0x80, 0x80}));
+}
+
+TEST(Bitmap, OriginalKeepsItsPixelsWhenTheCopyIsChanged) {
+    const TBitmap original = Filled24(3, 2, TBitmap::RowOrder::TopDown);
+    TBitmap copy;
+    copy = original;
+    copy.ScanLine(0)[2] = 99;
+    EXPECT_EQ(copy.Pixel(0, 0).red, 99);
+    EXPECT_EQ(original.Pixel(0, 0).red, 0);
+    EXPECT_FALSE(copy.SharesPixelsWith(original));
+}
+
+TEST(Bitmap, CopyOfACopyAndFillerBytes) {
+    TBitmap original = Filled24(1, 2, TBitmap::RowOrder::BottomUp);
+    original.ScanLine(0)[3] = 0xA5;  // filler after the only pixel
+    const TBitmap first = original;
+    const TBitmap second = first;
+    original.ScanLine(0)[3] = 0;
+    EXPECT_EQ(first.ScanLine(0)[3], 0xA5);
+    EXPECT_EQ(second.ScanLine(0)[3], 0xA5);
+    EXPECT_TRUE(first.SharesPixelsWith(second));
+}
+
+TEST(Bitmap, ReadingDoesNotUnshare) {
+    const TBitmap original = Filled24(2, 2, TBitmap::RowOrder::TopDown);
+    const TBitmap copy = original;
+    EXPECT_EQ(copy.ScanLine(1), original.ScanLine(1));
+    EXPECT_EQ(copy.Pixel(1, 1), original.Pixel(1, 1));
+    EXPECT_TRUE(copy.SharesPixelsWith(original));
+}
+
+TEST(Bitmap, MoveLeavesTheSourceEmpty) {
+    TBitmap source = Filled24(2, 2, TBitmap::RowOrder::TopDown);
+    const TBitmap target = std::move(source);
+    EXPECT_EQ(target.Width(), 2);
+    EXPECT_TRUE(source.Empty());  // NOLINT(bugprone-use-after-move): defined empty
+}
+
+TEST(Bitmap, SubBytePixelsAreReadHighBitsFirst) {
+    struct Row {
+        int bits;
+        std::uint8_t byte;
+        std::vector<int> indexes;  // of the pixels in that byte, left to right
+    };
+    for (const Row& r : {Row{1, 0b10110000, {1, 0, 1, 1, 0, 0, 0, 0}},
+                         Row{2, 0b11100100, {3, 2, 1, 0}}, Row{4, 0x5A, {5, 10}}}) {
+        TBitmap bitmap = TBitmap::Create(static_cast<int>(r.indexes.size()), 1, r.bits);
+        std::vector<TRgbQuad> palette;
+        for (std::uint8_t i = 0; i < 16; ++i) {
+            palette.push_back(TRgbQuad{i, static_cast<std::uint8_t>(i + 100), 7, 0});
+        }
+        bitmap.SetPalette(palette);
+        bitmap.ScanLine(0)[0] = r.byte;
+        const TBitmap rgb = bitmap.ToRgb24();
+        for (std::size_t x = 0; x < r.indexes.size(); ++x) {
+            const TRgb want{7, static_cast<std::uint8_t>(r.indexes[x] + 100),
+                            static_cast<std::uint8_t>(r.indexes[x])};
+            EXPECT_EQ(bitmap.Pixel(static_cast<int>(x), 0), want) << r.bits << " bits, " << x;
+            const std::uint8_t* p = rgb.ScanLine(0) + 3 * x;
+            EXPECT_EQ((TRgb{p[2], p[1], p[0]}), want) << r.bits << " bits, " << x;
+        }
+    }
+}
+
+TEST(Bitmap, UnstatedMasksAreTheUsualOnes) {
+    TBitmap sixteen = TBitmap::Create(1, 1, 16);
+    sixteen.ScanLine(0)[0] = 0x1F;  // 5-5-5 blue, full
+    sixteen.ScanLine(0)[1] = 0x80;  // the unused top bit
+    EXPECT_EQ(sixteen.Pixel(0, 0), (TRgb{0, 0, 255}));
+    TBitmap thirtyTwo = TBitmap::Create(1, 1, 32);
+    const std::uint8_t bgra[] = {1, 2, 3, 4};
+    std::memcpy(thirtyTwo.ScanLine(0), bgra, 4);
+    EXPECT_EQ(thirtyTwo.Pixel(0, 0), (TRgb{3, 2, 1}));
+}
+
+TEST(Bitmap, ToRgb24OfA24BitBitmapIsACheapCopy) {
+    const TBitmap bitmap = Filled24(3, 3, TBitmap::RowOrder::BottomUp);
+    const TBitmap rgb = bitmap.ToRgb24();
+    EXPECT_TRUE(rgb.SharesPixelsWith(bitmap));
+}
+
+TEST(Bitmap, ToRgb24KeepsEveryRowInPlaceAndZeroesFiller) {
+    TBitmap bitmap = TBitmap::Create(3, 4, 8, TBitmap::RowOrder::BottomUp);
+    bitmap.SetPalette({{0, 0, 0, 0}, {10, 20, 30, 0}, {40, 50, 60, 0}, {70, 80, 90, 0}});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            bitmap.ScanLine(y)[x] = static_cast<std::uint8_t>(y);
+        }
+        bitmap.ScanLine(y)[3] = 0xFF;  // filler
+    }
+    const TBitmap rgb = bitmap.ToRgb24();
+    ASSERT_EQ(rgb.Width(), 3);
+    ASSERT_EQ(rgb.Height(), 4);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(rgb.Pixel(1, y), bitmap.Pixel(1, y)) << y;
+        for (std::size_t i = 9; i < rgb.Stride(); ++i) {
+            EXPECT_EQ(rgb.ScanLine(y)[i], 0) << y;
+        }
+    }
+    EXPECT_EQ(rgb.Pixel(2, 3), (TRgb{90, 80, 70}));
+}
+
+TEST(Bitmap, PixelOutsideTheBitmapThrows) {
+    const TBitmap bitmap = TBitmap::Create(2, 2, 24);
+    EXPECT_THROW(bitmap.Pixel(2, 0), std::out_of_range);
+    EXPECT_THROW(bitmap.Pixel(0, 2), std::out_of_range);
+    EXPECT_THROW(bitmap.Pixel(-1, 0), std::out_of_range);
+    EXPECT_THROW(TBitmap().Pixel(0, 0), std::out_of_range);
+}
+
+TEST(Bitmap, CreateRefusesWhatCannotExist) {
+    EXPECT_THROW(TBitmap::Create(1, 1, 12), std::invalid_argument);
+    EXPECT_THROW(TBitmap::Create(0, 1, 24), std::invalid_argument);
+    EXPECT_THROW(TBitmap::Create(1, -1, 24), std::invalid_argument);
+}
+
+}  // namespace
