@@ -199,3 +199,26 @@ void XClient::RequestClose(xcb_window_t window) {
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection_.get());
 }
+
+std::vector<std::uint32_t> XClient::Capture(const Rect& area) {
+    xcb_connection_t* c = connection_.get();
+    const auto image = Own(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(area.x),
+                      static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
+                      static_cast<std::uint16_t>(area.height), ~0u),
+        nullptr));
+    const std::size_t count = static_cast<std::size_t>(area.width) * area.height;
+    if (!image || image->depth != 24 ||
+        static_cast<std::size_t>(xcb_get_image_data_length(image.get())) != count * 4 ||
+        xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
+        throw std::runtime_error("cannot read the screen as 32-bit pixels of depth 24");
+    }
+    const std::uint8_t* bytes = xcb_get_image_data(image.get());
+    std::vector<std::uint32_t> pixels(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        pixels[i] = (std::uint32_t{bytes[4 * i + 2]} << 16) |
+                    (std::uint32_t{bytes[4 * i + 1]} << 8) | bytes[4 * i];
+    }
+    return pixels;
+}

@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ class XClient {
     Rect Geometry(xcb_window_t window);  // position on the screen, size of the window
     std::optional<xcb_window_t> TransientFor(xcb_window_t window);
     std::vector<std::string> WindowTypes(xcb_window_t window);  // atom names
+
+    // The screen's pixels in `area`, 0xRRGGBB row by row from the top left.
+    // Expects the 24-bit true-colour visual that XvfbServer sets up.
+    std::vector<std::uint32_t> Capture(const Rect& area);
 
     // The window manager's close request (WM_DELETE_WINDOW), as a close button sends it.
     void RequestClose(xcb_window_t window);
