@@ -108,7 +108,7 @@ void TForm::ReadLayout(std::string_view text) {
     for (const Field& field : fields_) {
         if (!field.bound) {
             throw Exception("Layout error: " + className_ + " has a field " + field.name +
-                            " but its layout no object of that name");
+                            " but no object of that name in its layout");
         }
     }
 

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "tests/window/TestNames.h"
+
+#include "platform/forms/AppText.h"
+
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+class TitleRule : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TitleRule, FileNameWithoutFolderAndExtensionFirstCharacterKept) {
+    EXPECT_EQ(TitleFromExecutablePath(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TitleRule,
+                         ::testing::Values(TextCase{"/usr/bin/grayside", "grayside"},
+                                           TextCase{"/opt/Project1.EXE", "Project1"},
+                                           TextCase{"/opt/GRAYSIDE", "Grayside"},
+                                           TextCase{"/a.b/c/Tool.tar.gz", "Tool.tar"},
+                                           TextCase{"relative/Name", "Name"},
+                                           TextCase{"/x/ÄPFEL.bin", "Äpfel"},
+                                           TextCase{"/x/gRAY", "gray"}),
+                         NameByIndex());
+
+class FullStopRule : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(FullStopRule, AddedWhenTheLastCharacterSortsAfterTheFullStop) {
+    EXPECT_EQ(ErrorBoxText(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, FullStopRule,
+                         ::testing::Values(TextCase{"不能打开文件 a07.BMP",
+                                                    "不能打开文件 a07.BMP."},
+                                           TextCase{"读流发生错误", "读流发生错误."},
+                                           TextCase{"位图图象无效", "位图图象无效."},
+                                           TextCase{"ends with a stop.", "ends with a stop."},
+                                           TextCase{"comma,", "comma,"},     // ',' sorts before '.'
+                                           TextCase{"dash-", "dash-"},       // '-' too
+                                           TextCase{"slash/", "slash/."},    // '/' sorts after '.'
+                                           TextCase{"digit 0", "digit 0."},  // so do digits
+                                           TextCase{"space ", "space "}, TextCase{"", ""},
+                                           TextCase{"emoji \U0001F600", "emoji \U0001F600."}),
+                         NameByIndex());
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "tests/window/TestNames.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QWindow>
+
+#include "tests/window/FormFixture.h"
+
+namespace {
+
+class Form1Keys : public Form1Test {
+  protected:
+    void SetUp() override {
+        Form1Test::SetUp();
+        // Count activations instead of running the command.
+        form_->Button2->SetOnClick([this](TObject* sender) {
+            ++clicks_;
+            EXPECT_EQ(sender, form_->Button2);
+        });
+    }
+
+    int clicks_ = 0;
+};
+
+TEST_F(Form1Keys, ButtonHasTheFocusFromTheStart) {
+    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+}
+
+TEST_F(Form1Keys, PictureAreasNeverTakeTheFocus) {
+    for (const TImage* image : {form_->Image1, form_->Image2}) {
+        EXPECT_EQ(image->Widget()->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(image->Widget(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+    }
+    // Tab goes nowhere else either.
+    QTest::keyClick(form_->Window()->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+}
+
+TEST_F(Form1Keys, ActivationWithoutAFocusedControlGivesTheButtonTheFocus) {
+    form_->Button2->Widget()->clearFocus();
+    ASSERT_EQ(form_->Window()->focusWidget(), nullptr);
+    QWidget other;
+    ShowActive(&other);
+    ShowActive(form_->Window());
+    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+}
+
+TEST_F(Form1Keys, MouseClickRunsTheCommand) {
+    QTest::mouseClick(form_->Button2->Widget(), Qt::LeftButton);
+    EXPECT_EQ(clicks_, 1);
+}
+
+struct KeyCase {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int clicks;
+};
+
+class Form1KeyTable : public Form1Keys, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(Form1KeyTable, EnterAndSpaceWithoutShiftCtrlAltClick) {
+    const KeyCase& c = GetParam();
+    // Typed into the window: the key goes to the focused control.
+    QTest::keyClick(form_->Window()->windowHandle(), c.key, c.modifiers);
+    Settle();
+    EXPECT_EQ(clicks_, c.clicks) << c.what;
+    EXPECT_FALSE(static_cast<QAbstractButton*>(form_->Button2->Widget())->isDown()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Form1KeyTable,
+    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, 1},
+                      KeyCase{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, 1},
+                      KeyCase{"Shift+Return", Qt::Key_Return, Qt::ShiftModifier, 0},
+                      KeyCase{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, 0},
+                      KeyCase{"Alt+Return", Qt::Key_Return, Qt::AltModifier, 0},
+                      KeyCase{"Shift+Space", Qt::Key_Space, Qt::ShiftModifier, 0},
+                      KeyCase{"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, 0},
+                      KeyCase{"Alt+Space", Qt::Key_Space, Qt::AltModifier, 0},
+                      KeyCase{"another key", Qt::Key_A, Qt::NoModifier, 0}),
+    NameByWhat());
+
+TEST_F(Form1Keys, SpaceClicksWhenLetGo) {
+    QWindow* window = form_->Window()->windowHandle();
+    QTest::keyPress(window, Qt::Key_Space);
+    EXPECT_EQ(clicks_, 0);
+    EXPECT_TRUE(static_cast<QAbstractButton*>(form_->Button2->Widget())->isDown());
+    QTest::keyRelease(window, Qt::Key_Space);
+    EXPECT_EQ(clicks_, 1);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWindow>
+#include <vector>
+
+#include "tests/window/FormFixture.h"
+
+namespace {
+
+struct Placement {
+    const char* name;
+    QRect bounds;
+};
+
+const Placement kStored[] = {
+    {"Image1", QRect(8, 8, 257, 249)},
+    {"Image2", QRect(272, 8, 257, 249)},
+    {"Button2", QRect(200, 272, 121, 49)},
+};
+
+TEST(Form1Start, IsHiddenWithEmptyPicturesUntilShown) {
+    TForm1 form;
+    EXPECT_FALSE(form.Window()->isVisible());
+    EXPECT_EQ(form.Image1->Picture()->Bitmap(), nullptr);
+    EXPECT_EQ(form.Image2->Picture()->Bitmap(), nullptr);
+}
+
+TEST_F(Form1Test, WindowHasItsStoredPlaceOuterSizeAndCaption) {
+    // The offscreen platform puts a frame around the window, known once it is
+    // shown: the outer size, frame included, is the stored one.
+    QWidget* window = form_->Window();
+    EXPECT_EQ(window->frameGeometry(), QRect(130, 97, 544, 357));
+    const QMargins frame = window->windowHandle()->frameMargins();
+    EXPECT_EQ(window->geometry(), QRect(130, 97, 544, 357).marginsRemoved(frame));
+    EXPECT_EQ(window->windowTitle(), "Form1");
+    EXPECT_EQ(form_->Name(), "Form1");
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST(Form1Start, WithoutAFrameTheClientHasTheOuterSize) {
+    TForm1 form;
+    form.Window()->setWindowFlag(Qt::FramelessWindowHint);
+    ShowActive(form.Window());
+    EXPECT_EQ(form.Window()->frameGeometry(), QRect(130, 97, 544, 357));
+    EXPECT_EQ(form.Window()->geometry(), QRect(130, 97, 544, 357));
+}
+
+TEST_F(Form1Test, ControlsHaveTheirStoredBounds) {
+    for (const Placement& p : kStored) {
+        const TControl* control = form_->FindControl(p.name);
+        ASSERT_NE(control, nullptr) << p.name;
+        EXPECT_EQ(QRect(control->Left(), control->Top(), control->Width(), control->Height()),
+                  p.bounds)
+            << p.name;
+        EXPECT_EQ(control->Widget()->geometry(), p.bounds) << p.name;
+        EXPECT_TRUE(control->Widget()->isVisible()) << p.name;
+    }
+    // The client area starts at the window's top-left corner.
+    EXPECT_EQ(form_->ClientArea()->mapTo(form_->Window(), QPoint(0, 0)), QPoint(0, 0));
+}
+
+TEST_F(Form1Test, ControlsAreCreatedAndStackedInLayoutOrder) {
+    std::vector<std::string> created;
+    for (const auto& control : form_->Controls()) {
+        created.push_back(control->Name());
+    }
+    EXPECT_EQ(created, (std::vector<std::string>{"Image1", "Image2", "Button2"}));
+
+    // children() lists siblings from the bottom of the stack to its top.
+    std::vector<QWidget*> stack;
+    for (QObject* child : form_->ClientArea()->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child)) {
+            stack.push_back(widget);
+        }
+    }
+    EXPECT_EQ(stack, (std::vector<QWidget*>{form_->Image1->Widget(), form_->Image2->Widget(),
+                                            form_->Button2->Widget()}));
+}
+
+TEST_F(Form1Test, ButtonIsCaptionedAndNeitherDefaultNorAutoDefault) {
+    auto* button = static_cast<QPushButton*>(form_->Button2->Widget());
+    EXPECT_EQ(button->text(), "CHANGE");
+    EXPECT_EQ(form_->Button2->Caption(), "CHANGE");
+    EXPECT_EQ(form_->Button2->TabOrder(), 0);
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(Form1Test, ClassicLookWithTheButtonFaceAsBackground) {
+    EXPECT_EQ(QApplication::style()->name(), "windows");
+    EXPECT_EQ(ButtonFace(), QApplication::style()->standardPalette().color(QPalette::Button));
+    const QImage window = form_->Window()->grab().toImage();
+    for (const QPoint at : {QPoint(2, 2), QPoint(268, 100), QPoint(535, 345), QPoint(100, 300)}) {
+        EXPECT_EQ(window.pixelColor(at), ButtonFace()) << at.x() << "," << at.y();
+    }
+    // Both picture areas start empty: the background shows through them.
+    for (const TImage* image : {form_->Image1, form_->Image2}) {
+        const QImage area = PaintedArea(*form_, *image);
+        for (const QPoint at : {QPoint(0, 0), QPoint(128, 124), QPoint(256, 248)}) {
+            EXPECT_EQ(area.pixelColor(at), ButtonFace());
+        }
+    }
+}
+
+TEST_F(Form1Test, ResizingMovesNothingAndScrollBarsComeAndGo) {
+    QScrollArea* box = form_->ScrollBox();
+    EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(box->verticalScrollBar()->isVisible());
+
+    struct Size {
+        int width;
+        int height;
+        bool horizontal;
+        bool vertical;
+    };
+    // The controls reach to x 529 and y 321.
+    for (const Size s :
+         {Size{300, 200, true, true}, Size{800, 200, false, true}, Size{300, 600, true, false},
+          Size{900, 700, false, false}, Size{544, 357, false, false}}) {
+        form_->Window()->resize(s.width, s.height);
+        Settle();
+        EXPECT_EQ(box->horizontalScrollBar()->isVisible(), s.horizontal)
+            << s.width << "x" << s.height;
+        EXPECT_EQ(box->verticalScrollBar()->isVisible(), s.vertical) << s.width << "x" << s.height;
+        for (const Placement& p : kStored) {
+            EXPECT_EQ(form_->FindControl(p.name)->Widget()->geometry(), p.bounds) << p.name;
+        }
+    }
+}
+
+TEST_F(Form1Test, ScrollBarsReachTheHiddenPartOfTheLayout) {
+    form_->Window()->resize(300, 200);
+    Settle();
+    QScrollBar* horizontal = form_->ScrollBox()->horizontalScrollBar();
+    QScrollBar* vertical = form_->ScrollBox()->verticalScrollBar();
+    horizontal->setValue(horizontal->maximum());
+    vertical->setValue(vertical->maximum());
+    Settle();
+    // The far corner of the controls' extent is in view.
+    const QPoint corner =
+        form_->ClientArea()->mapTo(form_->ScrollBox()->viewport(), QPoint(529, 321));
+    EXPECT_EQ(corner, QPoint(form_->ScrollBox()->viewport()->width(),
+                             form_->ScrollBox()->viewport()->height()));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "tests/window/TestNames.h"
+
+#include <QFontInfo>
+#include <QRect>
+#include <QWidget>
+#include <string>
+
+#include "app/Unit1.h"
+#include "platform/forms/TScreen.h"
+
+namespace {
+
+struct Scaled {
+    const char* what;
+    int pixelsPerInch;
+    const char* face;
+    int fontPixels;  // 11 x density / 96
+    int textHeight;  // measured height of "0" in that font
+    QRect image1;    // edges x textHeight / 11, each rounded
+    QRect image2;
+    QRect button2;
+};
+
+class ScalingRule : public ::testing::TestWithParam<Scaled> {
+  protected:
+    void TearDown() override {
+        Screen->SetPixelsPerInch(0);
+        Screen->SetDefaultFontName("FreeSans");
+    }
+};
+
+TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
+    const Scaled& c = GetParam();
+    Screen->SetPixelsPerInch(c.pixelsPerInch);
+    Screen->SetDefaultFontName(c.face);
+    TForm1 form;
+    EXPECT_EQ(form.Window()->font().pixelSize(), c.fontPixels) << c.what;
+    EXPECT_EQ(QFontInfo(form.Window()->font()).family().toStdString(), c.face) << c.what;
+    EXPECT_EQ(form.MeasuredTextHeight(), c.textHeight) << c.what;
+    EXPECT_EQ(form.Image1->Widget()->geometry(), c.image1) << c.what;
+    EXPECT_EQ(form.Image2->Widget()->geometry(), c.image2) << c.what;
+    EXPECT_EQ(form.Button2->Widget()->geometry(), c.button2) << c.what;
+    // The window's outer size is never scaled.
+    EXPECT_EQ(form.Window()->size(), QSize(544, 357)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScalingRule,
+    ::testing::Values(
+        Scaled{"as stored", 96, "FreeSans", 11, 11, QRect(8, 8, 257, 249), QRect(272, 8, 257, 249),
+               QRect(200, 272, 121, 49)},
+        // 14/11: 8 -> 10.18, 265 -> 337.27, 257 -> 327.09, 200 -> 254.55, 321 -> 408.55.
+        Scaled{"120 dpi", 120, "FreeSans", 14, 14, QRect(10, 10, 327, 317),
+               QRect(346, 10, 327, 317), QRect(255, 346, 154, 63)},
+        // 13/11: 8 -> 9.45, 265 -> 313.18, 257 -> 303.73, 272 -> 321.45, 529 -> 625.18,
+        // 200 -> 236.36, 321 -> 379.36.
+        Scaled{"a taller face", 96, "DejaVu Sans", 11, 13, QRect(9, 9, 304, 295),
+               QRect(321, 9, 304, 295), QRect(236, 321, 143, 58)}),
+    NameByWhat());
+
+}  // namespace
