@@ -138,7 +138,7 @@ std::vector<std::uint8_t> XClient::Property(xcb_window_t window, xcb_atom_t prop
     }
     const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
-    return {bytes, bytes + length * (reply->format / 8)};
+    return {bytes, bytes + length};  // the length is in bytes already
 }
 
 std::string XClient::Name(xcb_window_t window) {
