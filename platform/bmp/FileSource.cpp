@@ -9,7 +9,8 @@
 #include <utility>
 
 std::optional<FileSource> FileSource::Open(const std::string& fileName) {
-    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a pipe with no writer is refused instead of waited for.
+    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         return std::nullopt;
     }

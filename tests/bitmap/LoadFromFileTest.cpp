@@ -84,6 +84,12 @@ TEST_F(LoadFromFileTest, DirectoryCannotBeOpened) {
     EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
 }
 
+TEST_F(LoadFromFileTest, PipeIsRefusedWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo("a07.BMP", 0600), 0);
+    TBitmap bitmap;
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+}
+
 TEST_F(LoadFromFileTest, UnreadableFileCannotBeOpened) {
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
     ::chmod("a07.BMP", 0);
