@@ -100,6 +100,8 @@ void TApplication::AbortStart(std::exception_ptr error) {
 void TApplication::Run() {
     Initialize();
     if (mainForm_ != nullptr) {
+        // A Linux process is started without a show command: the window
+        // opens in its normal state.
         mainForm_->Show();
         QApplication::exec();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -107,6 +108,12 @@ TEST_F(Form1Test, ClassicLookWithTheButtonFaceAsBackground) {
             EXPECT_EQ(area.pixelColor(at), ButtonFace());
         }
     }
+}
+
+TEST_F(Form1Test, WindowShowsTheApplicationIcon) {
+    const QIcon icon = form_->Window()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
 }
 
 TEST_F(Form1Test, ResizingMovesNothingAndScrollBarsComeAndGo) {
