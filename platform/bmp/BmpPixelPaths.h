@@ -15,7 +15,7 @@ TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout);
 // 16 or 32 bits with stated masks: the same rows; the masks travel with them.
 TBitmap DecodeBitFields(const ByteSource& source, const BmpLayout& layout);
 
-// Run-length data. Pixels the data never reaches stay colour index 0 (RLE8,
+// Run-length data, read in small pieces. Pixels the data never reaches stay colour index 0 (RLE8,
 // RLE4) or black (RLE24); runs past the end of a row are cut there, data past
 // the last row or a missing end-of-bitmap simply end the picture.
 TBitmap DecodeRle8(const ByteSource& source, const BmpLayout& layout);

@@ -59,59 +59,95 @@ struct Rle24Pixels {
     }
 };
 
-std::vector<std::uint8_t> ReadSection(const ByteSource& source, const BmpLayout& layout) {
-    std::vector<std::uint8_t> data(layout.pixelBytes);
-    if (!source.Read(layout.pixelOffset, data)) {
-        throw BmpError(BmpFailure::Truncated);
+// The run-length section, read through a small window: the codes need at
+// most a few hundred bytes at a time, so memory stays at the bitmap's size
+// whatever the file holds after the picture.
+class CodeStream {
+  public:
+    CodeStream(const ByteSource& source, std::uint64_t offset, std::uint64_t length)
+        : source_(source), next_(offset), end_(offset + length), window_(kWindowBytes) {}
+
+    // Makes up to `want` bytes available at Data(); returns how many are, fewer
+    // only at the end of the section.
+    std::size_t Ensure(std::size_t want) {
+        if (size_ - start_ < want && next_ < end_) {
+            std::copy(window_.begin() + static_cast<std::ptrdiff_t>(start_),
+                      window_.begin() + static_cast<std::ptrdiff_t>(size_), window_.begin());
+            size_ -= start_;
+            start_ = 0;
+            const std::size_t room = window_.size() - size_;
+            const auto count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(room, end_ - next_));
+            if (!source_.Read(next_, std::span(window_).subspan(size_, count))) {
+                throw BmpError(BmpFailure::Truncated);
+            }
+            next_ += count;
+            size_ += count;
+        }
+        return std::min(want, size_ - start_);
     }
-    return data;
-}
+
+    const std::uint8_t* Data() const { return window_.data() + start_; }
+    void Skip(std::size_t count) { start_ += count; }
+
+  private:
+    static constexpr std::size_t kWindowBytes =
+        64 * 1024;  // far above the longest code (767 bytes)
+
+    const ByteSource& source_;
+    std::uint64_t next_;
+    std::uint64_t end_;
+    std::vector<std::uint8_t> window_;
+    std::size_t start_ = 0;
+    std::size_t size_ = 0;
+};
 
 // Walks the codes: count + value is a run; 0 + 0 ends the row, 0 + 1 the
 // picture, 0 + 2 + dx + dy moves right and up; 0 + n (n >= 3) is n pixels
 // stored as they are, padded to an even number of bytes. Rows are counted
 // from the bottom, the order in which they are stored.
 template <typename Pixels>
-void Walk(std::span<const std::uint8_t> data, TBitmap& bitmap) {
+void Walk(CodeStream& in, TBitmap& bitmap) {
     const auto width = static_cast<std::size_t>(bitmap.Width());
     const auto height = static_cast<std::size_t>(bitmap.Height());
     const std::size_t stride = bitmap.Stride();
     std::uint8_t* const bits = bitmap.Bits();
-    std::size_t pos = 0;
     std::size_t x = 0;
     std::size_t y = 0;
-    while (y < height && data.size() - pos >= 2) {
+    while (y < height && in.Ensure(2) == 2) {
         std::uint8_t* const row = bits + y * stride;
-        const std::size_t count = data[pos];
+        const std::size_t count = in.Data()[0];
         if (count != 0) {
-            if (data.size() - pos - 1 < Pixels::kRunValueBytes) {
+            constexpr std::size_t kRunBytes = 1 + Pixels::kRunValueBytes;
+            if (in.Ensure(kRunBytes) < kRunBytes) {
                 break;
             }
-            Pixels::Run(row, x, std::min(count, width - x), data.data() + pos + 1);
-            pos += 1 + Pixels::kRunValueBytes;
+            Pixels::Run(row, x, std::min(count, width - x), in.Data() + 1);
+            in.Skip(kRunBytes);
             x = std::min(x + count, width);
             continue;
         }
-        const std::size_t escape = data[pos + 1];
-        pos += 2;
+        const std::size_t escape = in.Data()[1];
+        in.Skip(2);
         if (escape == 0) {
             x = 0;
             ++y;
         } else if (escape == 1) {
             break;
         } else if (escape == 2) {
-            if (data.size() - pos < 2) {
+            if (in.Ensure(2) < 2) {
                 break;
             }
-            x = std::min(x + data[pos], width);
-            y += data[pos + 1];
-            pos += 2;
+            x = std::min<std::size_t>(x + in.Data()[0], width);
+            y += in.Data()[1];
+            in.Skip(2);
         } else {
             const std::size_t stored = Pixels::LiteralBytes(escape);
-            const std::size_t present = std::min(stored, data.size() - pos);
-            const std::size_t n = std::min({escape, Pixels::PixelsIn(present), width - x});
-            Pixels::Literal(row, x, n, data.data() + pos);
-            pos += std::min(stored + stored % 2, data.size() - pos);
+            const std::size_t present = in.Ensure(stored + stored % 2);
+            const std::size_t n =
+                std::min({escape, Pixels::PixelsIn(std::min(stored, present)), width - x});
+            Pixels::Literal(row, x, n, in.Data());
+            in.Skip(present);
             x = std::min(x + escape, width);
         }
     }
@@ -119,11 +155,11 @@ void Walk(std::span<const std::uint8_t> data, TBitmap& bitmap) {
 
 template <typename Pixels>
 TBitmap DecodeRle(const ByteSource& source, const BmpLayout& layout) {
-    const std::vector<std::uint8_t> data = ReadSection(source, layout);
+    CodeStream codes(source, layout.pixelOffset, layout.pixelBytes);
     // Zero-filled: what the codes never reach is colour index 0, or black.
     TBitmap bitmap = TBitmap::Create(layout.width, layout.height, layout.bitsPerPixel,
                                      TBitmap::RowOrder::BottomUp, /*zeroFill=*/true);
-    Walk<Pixels>(data, bitmap);
+    Walk<Pixels>(codes, bitmap);
     return bitmap;
 }
 

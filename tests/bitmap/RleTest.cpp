@@ -169,4 +169,22 @@ TEST(RleIndexed, EncodedPicturesRoundTrip) {
     }
 }
 
+TEST(RleIndexed, SectionsLongerThanTheReadWindow) {
+    // About 160 KiB of codes, nearly all absolute stretches, so that codes
+    // straddle the pieces in which the section is read.
+    const int width = 251;
+    const int height = 640;
+    auto index = [](int x, int y) -> std::uint32_t {
+        return static_cast<std::uint32_t>(x * 7 + y * 3 + x / 5) % 6;
+    };
+    bmpgen::BmpFile file = RleFile(8, width, height, bmpgen::EncodeRle(width, height, 8, index));
+    ASSERT_GT(file.pixels.size(), 150000u);
+    const TBitmap bitmap = Decode(file.Encode());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(ToGen(bitmap.Pixel(x, y)), kTable[index(x, y)]) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
