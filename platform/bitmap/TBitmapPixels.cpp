@@ -91,7 +91,15 @@ TRgb TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
         }
         return TRgb{palette_[index].red, palette_[index].green, palette_[index].blue};
     }
-    return PixelReader(*this).At(row, column);
+    // 16 or 32 bits: scaled fields, without building a whole reader per pixel.
+    const TChannelMasks masks = EffectiveMasks(masks_, bitsPerPixel_);
+    std::uint32_t word = 0;
+    const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel_) / 8;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        word |= static_cast<std::uint32_t>(row[column * bytes + i]) << (8 * i);
+    }
+    return TRgb{ChannelScale(masks.red)(word), ChannelScale(masks.green)(word),
+                ChannelScale(masks.blue)(word)};
 }
 
 TBitmap TBitmap::ToRgb24() const {
