@@ -30,7 +30,10 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
     const __m256i greenRedWeights = _mm256_set1_epi16(kGreenRedWeights);
     const __m256i blueWeights = _mm256_set1_epi16(kBlueWeights);
     const __m256i divideMultiplier = _mm256_set1_epi16(static_cast<short>(kDivideBy100Multiplier));
-    const __m256i hundred = _mm256_set1_epi16(100);
+    __m256i hundred = _mm256_set1_epi16(100);
+    // Keep the multiply: left to itself the compiler turns k * 100 into five
+    // shifts and adds, which cost more than one multiply here.
+    asm("" : "+x"(hundred));
     const __m256i neutralBits0 = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits)));
     const __m256i neutralBits1 = _mm256_broadcastsi128_si256(
@@ -38,16 +41,20 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
     const __m256i low5 = _mm256_set1_epi8(0x1F), low3 = _mm256_set1_epi8(7);
     const __m256i fifteen = _mm256_set1_epi8(15);
 
+    const __m256i pixelIndex =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     std::uint8_t* p = row;
     std::int32_t left = width;
     for (; left >= 32; left -= 32, p += 96) {
-        const __m256i l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-        const __m256i l2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
-        // Chunks per lane: a = bytes 0-15 | 48-63, b = 16-31 | 64-79, c = 32-47 | 80-95.
-        const __m256i a = _mm256_blend_epi32(l0, l1, 0xF0);
-        const __m256i b = _mm256_permute2x128_si256(l0, l2, 0x21);
-        const __m256i c = _mm256_blend_epi32(l1, l2, 0xF0);
+        // Chunks per lane: a = bytes 0-15 | 48-63, b = 16-31 | 64-79, c = 32-47 | 80-95
+        // (128-bit loads and inserts: no lane-crossing shuffles).
+        const __m256i a = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48),
+                                              reinterpret_cast<const __m128i*>(p));
+        const __m256i b = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 64),
+                                              reinterpret_cast<const __m128i*>(p + 16));
+        const __m256i c = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 80),
+                                              reinterpret_cast<const __m128i*>(p + 32));
 
         const __m256i greenRedLow = _mm256_or_si256(_mm256_shuffle_epi8(a, greenRedLow0),
                                                     _mm256_shuffle_epi8(b, greenRedLow1));
@@ -70,23 +77,32 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
         const auto hits =
             static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(hitLow, hitHigh)));
 
-        if (hits != 0) {
-            // Neutral grays (all of them hits) by a 256-bit lookup on the gray
-            // value; any other hit through the table, one by one.
+        // The lone hit, if any: -1 on its byte.
+        gray = _mm256_add_epi8(
+            gray,
+            _mm256_cmpeq_epi8(pixelIndex,
+                              _mm256_set1_epi8(static_cast<char>(LoneDarkerPixel(p, hits, 31)))));
+        if ((hits & (hits - 1)) != 0) {
+            // Several hits: neutral grays (each of them a hit) by a 256-bit
+            // lookup on the gray value, any other hit through the table, one
+            // by one.
             const __m256i neutralLow = _mm256_cmpeq_epi16(
                 greenRedLow, _mm256_or_si256(blueLow, _mm256_slli_epi16(blueLow, 8)));
             const __m256i neutralHigh = _mm256_cmpeq_epi16(
                 greenRedHigh, _mm256_or_si256(blueHigh, _mm256_slli_epi16(blueHigh, 8)));
             const __m256i neutral = _mm256_packs_epi16(neutralLow, neutralHigh);
-            const __m256i index = _mm256_and_si256(_mm256_srli_epi16(gray, 3), low5);
-            const __m256i darkerByte = _mm256_blendv_epi8(_mm256_shuffle_epi8(neutralBits0, index),
-                                                          _mm256_shuffle_epi8(neutralBits1, index),
-                                                          _mm256_cmpgt_epi8(index, fifteen));
-            const __m256i bit = _mm256_shuffle_epi8(bitOfByte, _mm256_and_si256(gray, low3));
-            __m256i minusOne = _mm256_and_si256(
-                _mm256_cmpeq_epi8(_mm256_and_si256(darkerByte, bit), bit), neutral);
-            const std::uint32_t others =
-                hits & ~static_cast<std::uint32_t>(_mm256_movemask_epi8(neutral));
+            const auto neutralHits = static_cast<std::uint32_t>(_mm256_movemask_epi8(neutral));
+            __m256i minusOne = _mm256_setzero_si256();
+            if (neutralHits != 0) {
+                const __m256i index = _mm256_and_si256(_mm256_srli_epi16(gray, 3), low5);
+                const __m256i darkerByte = _mm256_blendv_epi8(
+                    _mm256_shuffle_epi8(neutralBits0, index),
+                    _mm256_shuffle_epi8(neutralBits1, index), _mm256_cmpgt_epi8(index, fifteen));
+                const __m256i bit = _mm256_shuffle_epi8(bitOfByte, _mm256_and_si256(gray, low3));
+                minusOne = _mm256_and_si256(
+                    _mm256_cmpeq_epi8(_mm256_and_si256(darkerByte, bit), bit), neutral);
+            }
+            const std::uint32_t others = hits & ~neutralHits;
             if (others != 0) {
                 const __m256i bits = _mm256_shuffle_epi8(
                     _mm256_set1_epi32(static_cast<int>(ScalarCorrections(p, others))), bitByte);
@@ -96,14 +112,13 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
             gray = _mm256_add_epi8(gray, minusOne);
         }
 
-        // Spread per lane, then put the lanes back in memory order.
-        const __m256i o0 = _mm256_shuffle_epi8(gray, spread0);
-        const __m256i o1 = _mm256_shuffle_epi8(gray, spread1);
-        const __m256i o2 = _mm256_shuffle_epi8(gray, spread2);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(o0, o1, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), _mm256_blend_epi32(o2, o0, 0xF0));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64),
-                            _mm256_permute2x128_si256(o1, o2, 0x31));
+        // Spread per lane; each lane goes back to its own 48 bytes.
+        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48), reinterpret_cast<__m128i*>(p),
+                             _mm256_shuffle_epi8(gray, spread0));
+        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 64), reinterpret_cast<__m128i*>(p + 16),
+                             _mm256_shuffle_epi8(gray, spread1));
+        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 80), reinterpret_cast<__m128i*>(p + 32),
+                             _mm256_shuffle_epi8(gray, spread2));
     }
     ConvertPixelsScalar(p, left);
 }

@@ -26,13 +26,17 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
     const __m128i greenRedWeights = _mm_set1_epi16(kGreenRedWeights);
     const __m128i blueWeights = _mm_set1_epi16(kBlueWeights);
     const __m128i divideMultiplier = _mm_set1_epi16(static_cast<short>(kDivideBy100Multiplier));
-    const __m128i hundred = _mm_set1_epi16(100);
+    __m128i hundred = _mm_set1_epi16(100);
+    // Keep the multiply: left to itself the compiler turns k * 100 into five
+    // shifts and adds, which cost more than one multiply here.
+    asm("" : "+x"(hundred));
     const __m128i neutralBits0 =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits));
     const __m128i neutralBits1 =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits + 16));
     const __m128i low5 = _mm_set1_epi8(0x1F), low3 = _mm_set1_epi8(7), fifteen = _mm_set1_epi8(15);
 
+    const __m128i pixelIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     std::uint8_t* p = row;
     std::int32_t left = width;
     for (; left >= 16; left -= 16, p += 48) {
@@ -60,23 +64,31 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
         const auto hits =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(hitLow, hitHigh)));
 
-        if (hits != 0) {
-            // Neutral grays (all of them hits) by a 256-bit lookup on the gray
-            // value; any other hit through the table, one by one.
+        // The lone hit, if any: -1 on its byte.
+        gray = _mm_add_epi8(
+            gray, _mm_cmpeq_epi8(pixelIndex,
+                                 _mm_set1_epi8(static_cast<char>(LoneDarkerPixel(p, hits, 15)))));
+        if ((hits & (hits - 1)) != 0) {
+            // Several hits: neutral grays (each of them a hit) by a 256-bit
+            // lookup on the gray value, any other hit through the table, one
+            // by one.
             const __m128i neutralLow =
                 _mm_cmpeq_epi16(greenRedLow, _mm_or_si128(blueLow, _mm_slli_epi16(blueLow, 8)));
             const __m128i neutralHigh =
                 _mm_cmpeq_epi16(greenRedHigh, _mm_or_si128(blueHigh, _mm_slli_epi16(blueHigh, 8)));
             const __m128i neutral = _mm_packs_epi16(neutralLow, neutralHigh);
-            const __m128i index = _mm_and_si128(_mm_srli_epi16(gray, 3), low5);
-            const __m128i darkerByte = _mm_blendv_epi8(_mm_shuffle_epi8(neutralBits0, index),
-                                                       _mm_shuffle_epi8(neutralBits1, index),
-                                                       _mm_cmpgt_epi8(index, fifteen));
-            const __m128i bit = _mm_shuffle_epi8(bitOfByte, _mm_and_si128(gray, low3));
-            __m128i minusOne =
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(darkerByte, bit), bit), neutral);
-            const std::uint32_t others =
-                hits & ~static_cast<std::uint32_t>(_mm_movemask_epi8(neutral));
+            const auto neutralHits = static_cast<std::uint32_t>(_mm_movemask_epi8(neutral));
+            __m128i minusOne = _mm_setzero_si128();
+            if (neutralHits != 0) {
+                const __m128i index = _mm_and_si128(_mm_srli_epi16(gray, 3), low5);
+                const __m128i darkerByte = _mm_blendv_epi8(_mm_shuffle_epi8(neutralBits0, index),
+                                                           _mm_shuffle_epi8(neutralBits1, index),
+                                                           _mm_cmpgt_epi8(index, fifteen));
+                const __m128i bit = _mm_shuffle_epi8(bitOfByte, _mm_and_si128(gray, low3));
+                minusOne =
+                    _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(darkerByte, bit), bit), neutral);
+            }
+            const std::uint32_t others = hits & ~neutralHits;
             if (others != 0) {
                 const __m128i bits = _mm_shuffle_epi8(
                     _mm_set1_epi16(static_cast<short>(ScalarCorrections(p, others))), bitByte);
