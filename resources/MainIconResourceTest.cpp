@@ -7,6 +7,7 @@
 #include <QImage>
 
 TEST(MainIconResource, IsEmbeddedAs32By32Picture) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
     char name[] = "resource_tests";
     char* argv[] = {name, nullptr};

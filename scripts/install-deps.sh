@@ -9,7 +9,7 @@ set -euo pipefail
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
 test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick
-           clang libclang-rt-14-dev)
+           desktop-file-utils clang libclang-rt-14-dev)
 
 case "${1:-test}" in
     build) wanted=("${build_pkgs[@]}") ;;
