@@ -177,6 +177,16 @@ int main(int argc, char** argv) {
     const double ratioRgb24 = LoadOverRead("rgb24", rgb24);
     const double ratioRle8 = LoadOverRead("rle8", rle8);
     const double ratioRgb32 = LoadOverRead("rgb32-bitfields", rgb32);
+    for (const auto& [label, path] :
+         {std::pair{"rle8", rle8}, std::pair{"rgb32-bitfields", rgb32}}) {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(path);
+        std::vector<double> times;
+        for (int i = 0; i < 3; ++i) {
+            times.push_back(Seconds([&] { const TBitmap rgb = bitmap.ToRgb24(); }));
+        }
+        std::printf("  ToRgb24 of %-15s %7.2f ms\n", label, Median(times) * 1e3);
+    }
     const double peak = PeakRatio(rgb24);
     fs::remove_all(dir);
 

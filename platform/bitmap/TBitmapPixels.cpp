@@ -1,74 +1,109 @@
 #include <array>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/bitmap/ChannelScale.h"
 #include "platform/bitmap/TBitmap.h"
 
 namespace {
 
-// Reads pixels of one depth as colours; built once per bitmap, not per pixel.
-class PixelReader {
+// One channel of a 16- or 32-bit pixel through a table of the scaled values,
+// when the field is narrow enough for one (16 bits or less, as always in practice).
+class FieldLookup {
   public:
-    explicit PixelReader(const TBitmap& bitmap) : bits_(bitmap.BitsPerPixel()) {
-        if (bits_ <= 8) {
-            const auto& palette = bitmap.Palette();
-            for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i) {
-                colours_[i] = TRgb{palette[i].red, palette[i].green, palette[i].blue};
-            }
-        } else if (bits_ == 16 || bits_ == 32) {
-            const TChannelMasks masks = EffectiveMasks(bitmap.Masks(), bits_);
-            red_ = ChannelScale(masks.red);
-            green_ = ChannelScale(masks.green);
-            blue_ = ChannelScale(masks.blue);
-        }
-    }
-
-    TRgb At(const std::uint8_t* row, std::size_t x) const {
-        switch (bits_) {
-            case 1:
-            case 2:
-            case 4: {
-                const std::size_t bit = x * static_cast<std::size_t>(bits_);
-                const unsigned shift = 8 - static_cast<unsigned>(bits_) - bit % 8;
-                return colours_[(row[bit / 8] >> shift) & ((1u << bits_) - 1)];
-            }
-            case 8:
-                return colours_[row[x]];
-            case 16:
-                return FromFields(static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8));
-            case 24:
-                return TRgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-            default: {
-                const std::uint8_t* p = row + 4 * x;
-                return FromFields(static_cast<std::uint32_t>(p[0]) |
-                                  static_cast<std::uint32_t>(p[1]) << 8 |
-                                  static_cast<std::uint32_t>(p[2]) << 16 |
-                                  static_cast<std::uint32_t>(p[3]) << 24);
+    explicit FieldLookup(std::uint32_t mask)
+        : scale_(mask), mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)) {
+        const std::uint64_t max = mask == 0 ? 0 : std::uint64_t{mask} >> shift_;
+        if (max <= 0xFFFF) {
+            table_.resize(max + 1);
+            for (std::uint32_t v = 0; v <= max; ++v) {
+                table_[v] = scale_(v << shift_);
             }
         }
     }
 
-    // One row as blue, green, red bytes.
+    std::uint8_t operator()(std::uint32_t pixel) const {
+        return table_.empty() ? scale_(pixel) : table_[(pixel & mask_) >> shift_];
+    }
+
+  private:
+    ChannelScale scale_;
+    std::uint32_t mask_;
+    int shift_;
+    std::vector<std::uint8_t> table_;
+};
+
+// Turns the rows of one bitmap into blue, green, red rows; built once per
+// conversion, not per pixel.
+class RowConverter {
+  public:
+    explicit RowConverter(const TBitmap& bitmap)
+        : bits_(bitmap.BitsPerPixel()),
+          masks_(EffectiveMasks(bitmap.Masks(), bits_)),
+          red_(masks_.red),
+          green_(masks_.green),
+          blue_(masks_.blue) {
+        const auto& palette = bitmap.Palette();
+        for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i) {
+            colours_[i] = TRgb{palette[i].red, palette[i].green, palette[i].blue};
+        }
+    }
+
     void ToBgr(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
-        for (std::size_t x = 0; x < width; ++x, out += 3) {
-            const TRgb c = At(row, x);
-            out[0] = c.blue;
-            out[1] = c.green;
-            out[2] = c.red;
+        switch (bits_) {
+            case 8:
+                for (std::size_t x = 0; x < width; ++x) {
+                    Put(colours_[row[x]], out + 3 * x);
+                }
+                break;
+            case 16:
+                for (std::size_t x = 0; x < width; ++x) {
+                    FromFields(static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8),
+                               out + 3 * x);
+                }
+                break;
+            case 32:
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::uint8_t* p = row + 4 * x;
+                    FromFields(static_cast<std::uint32_t>(p[0]) |
+                                   static_cast<std::uint32_t>(p[1]) << 8 |
+                                   static_cast<std::uint32_t>(p[2]) << 16 |
+                                   static_cast<std::uint32_t>(p[3]) << 24,
+                               out + 3 * x);
+                }
+                break;
+            default: {  // 1, 2 or 4 bits, the leftmost pixel in the high bits
+                const auto bits = static_cast<unsigned>(bits_);
+                for (std::size_t x = 0; x < width; ++x) {
+                    const std::size_t bit = x * bits;
+                    const unsigned shift = 8 - bits - static_cast<unsigned>(bit % 8);
+                    Put(colours_[(row[bit / 8] >> shift) & ((1u << bits) - 1)], out + 3 * x);
+                }
+            }
         }
     }
 
   private:
-    TRgb FromFields(std::uint32_t pixel) const {
-        return TRgb{red_(pixel), green_(pixel), blue_(pixel)};
+    static void Put(TRgb c, std::uint8_t* out) {
+        out[0] = c.blue;
+        out[1] = c.green;
+        out[2] = c.red;
+    }
+
+    void FromFields(std::uint32_t pixel, std::uint8_t* out) const {
+        out[0] = blue_(pixel);
+        out[1] = green_(pixel);
+        out[2] = red_(pixel);
     }
 
     int bits_;
+    TChannelMasks masks_;
+    FieldLookup red_;
+    FieldLookup green_;
+    FieldLookup blue_;
     std::array<TRgb, 256> colours_{};  // entries missing from the table stay black
-    ChannelScale red_;
-    ChannelScale green_;
-    ChannelScale blue_;
 };
 
 }  // namespace
@@ -107,7 +142,7 @@ TBitmap TBitmap::ToRgb24() const {
         return *this;
     }
     TBitmap result = Create(width_, height_, 24, RowOrder::TopDown, /*zeroFill=*/false);
-    const PixelReader reader(*this);
+    const RowConverter reader(*this);
     const auto width = static_cast<std::size_t>(width_);
     std::uint8_t* out = result.Bits();
     for (std::int32_t y = 0; y < height_; ++y, out += result.Stride()) {

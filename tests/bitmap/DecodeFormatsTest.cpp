@@ -277,9 +277,20 @@ TEST(DecodeMasks, FieldsAreScaledToEightBitsRounded) {
         std::uint8_t expected;
     };
     const Row rows[] = {
-        {0x001F, 31, 255},   {0x001F, 16, 132},  {0x001F, 1, 8},   {0x001F, 0, 0},
-        {0x07E0, 63, 255},   {0x07E0, 32, 130},  {0x000F, 8, 136}, {0x0001, 1, 255},
-        {0x03FF, 1023, 255}, {0x03FF, 512, 128}, {0x00FF, 77, 77}, {0xFFFF, 0x8000, 128},
+        {0x001F, 31, 255},
+        {0x001F, 16, 132},
+        {0x001F, 1, 8},
+        {0x001F, 0, 0},
+        {0x07E0, 63, 255},
+        {0x07E0, 32, 130},
+        {0x000F, 8, 136},
+        {0x0001, 1, 255},
+        {0x03FF, 1023, 255},
+        {0x03FF, 512, 128},
+        {0x00FF, 77, 77},
+        {0xFFFF, 0x8000, 128},
+        {0x1FFFFF, 0x100000, 128},
+        {0x1FFFFF, 0x1FFFFF, 255},
     };
     for (const Row& row : rows) {
         // The row's mask is blue; red and green take bits the mask leaves free.
@@ -296,8 +307,11 @@ TEST(DecodeMasks, FieldsAreScaledToEightBitsRounded) {
         file.masks = masks;
         const std::uint32_t word = row.value << std::countr_zero(row.mask);
         file.pixels = bmpgen::PackRows(1, 1, bits, [word](int, int) { return word; });
-        EXPECT_EQ(Decode(file.Encode()).Pixel(0, 0).blue, row.expected)
+        const TBitmap bitmap = Decode(file.Encode());
+        EXPECT_EQ(bitmap.Pixel(0, 0).blue, row.expected)
             << std::hex << row.mask << " " << row.value;
+        const TBitmap rgb = bitmap.ToRgb24();
+        EXPECT_EQ(rgb.ScanLine(0)[0], row.expected) << std::hex << row.mask << " " << row.value;
     }
 }
 
