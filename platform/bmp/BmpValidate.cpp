@@ -118,9 +118,14 @@ void CheckInfoHeaderSize(std::uint32_t size) {
     }
 }
 
-BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
-                     std::uint64_t maxPixels) {
-    // Values first: every one of these is Invalid whatever the file's length.
+namespace {
+
+bool IsRle(PixelPath path) {
+    return path == PixelPath::Rle8 || path == PixelPath::Rle4 || path == PixelPath::Rle24;
+}
+
+// Size, depth and path; the size within the cap and its byte count representable.
+void PlanPicture(const BmpInfoHeader& info, std::uint64_t maxPixels, BmpLayout& layout) {
     if (info.planes != 1) {
         Invalid();
     }
@@ -130,15 +135,12 @@ BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::
     if (info.height == 0 || info.height <= std::numeric_limits<std::int32_t>::min()) {
         Invalid();
     }
-    BmpLayout layout;
     layout.path = ChoosePath(info);
     layout.bitsPerPixel = info.bitCount;
     layout.width = static_cast<std::int32_t>(info.width);
     layout.topDown = info.height < 0;
     layout.height = static_cast<std::int32_t>(layout.topDown ? -info.height : info.height);
-    const bool rle = layout.path == PixelPath::Rle8 || layout.path == PixelPath::Rle4 ||
-                     layout.path == PixelPath::Rle24;
-    if (rle && layout.topDown) {
+    if (IsRle(layout.path) && layout.topDown) {
         Invalid();
     }
     const auto pixels =
@@ -151,52 +153,72 @@ BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::
         std::numeric_limits<std::size_t>::max() / static_cast<std::uint64_t>(layout.height)) {
         Invalid();
     }
+}
 
-    if (layout.bitsPerPixel == 16 || layout.bitsPerPixel == 32) {
-        if (layout.path == PixelPath::BitFields) {
-            if (!info.masks) {
-                Invalid();
-            }
-            layout.masks = *info.masks;
-            CheckMasks(layout.masks, layout.bitsPerPixel);
-        } else {
-            layout.masks = DefaultMasks(layout.bitsPerPixel);
-        }
+void PlanMasks(const BmpInfoHeader& info, BmpLayout& layout) {
+    if (layout.bitsPerPixel != 16 && layout.bitsPerPixel != 32) {
+        return;
     }
+    if (layout.path != PixelPath::BitFields) {
+        layout.masks = DefaultMasks(layout.bitsPerPixel);
+        return;
+    }
+    if (!info.masks) {
+        Invalid();
+    }
+    layout.masks = *info.masks;
+    CheckMasks(layout.masks, layout.bitsPerPixel);
+}
 
+// The colour table lies between the headers and the pixels; entries that
+// would reach into the pixels are not part of it.
+void PlanPalette(const BmpInfoHeader& info, std::uint64_t sourceSize, BmpLayout& layout) {
+    if (!IsIndexedDepth(layout.bitsPerPixel)) {
+        return;
+    }
+    const std::uint32_t full = std::uint32_t{1} << layout.bitsPerPixel;
+    std::uint32_t entries = info.colorsUsed != 0 && info.colorsUsed < full ? info.colorsUsed : full;
+    layout.paletteEntrySize = info.size == kCoreHeaderSize ? 3 : 4;
+    layout.paletteOffset = info.end;
+    const std::uint64_t room = (layout.pixelOffset - info.end) / layout.paletteEntrySize;
+    if (room < entries) {
+        entries = static_cast<std::uint32_t>(room);
+    }
+    layout.paletteEntries = entries;
+    if (layout.paletteOffset + std::uint64_t{entries} * layout.paletteEntrySize > sourceSize) {
+        Truncated();
+    }
+}
+
+void PlanPixels(std::uint64_t sourceSize, BmpLayout& layout) {
+    if (layout.pixelOffset > sourceSize) {
+        Truncated();
+    }
+    if (IsRle(layout.path)) {
+        layout.pixelBytes = sourceSize - layout.pixelOffset;  // the codes say where they end
+        return;
+    }
+    layout.pixelBytes = TBitmap::StrideFor(layout.width, layout.bitsPerPixel) *
+                        static_cast<std::uint64_t>(layout.height);
+    if (layout.pixelBytes > sourceSize - layout.pixelOffset) {
+        Truncated();
+    }
+}
+
+}  // namespace
+
+BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
+                     std::uint64_t maxPixels) {
+    // Values first: these are Invalid whatever the source's length.
+    BmpLayout layout;
+    PlanPicture(info, maxPixels, layout);
+    PlanMasks(info, layout);
     if (file.pixelOffset < info.end) {
         Invalid();
     }
     layout.pixelOffset = file.pixelOffset;
-
-    // The colour table lies between the headers and the pixels; entries that
-    // would reach into the pixels are not part of it.
-    if (IsIndexedDepth(layout.bitsPerPixel)) {
-        const std::uint32_t full = std::uint32_t{1} << layout.bitsPerPixel;
-        std::uint32_t entries =
-            info.colorsUsed != 0 && info.colorsUsed < full ? info.colorsUsed : full;
-        layout.paletteEntrySize = info.size == kCoreHeaderSize ? 3 : 4;
-        layout.paletteOffset = info.end;
-        const std::uint64_t room = (layout.pixelOffset - info.end) / layout.paletteEntrySize;
-        if (room < entries) {
-            entries = static_cast<std::uint32_t>(room);
-        }
-        layout.paletteEntries = entries;
-        if (layout.paletteOffset + std::uint64_t{entries} * layout.paletteEntrySize > sourceSize) {
-            Truncated();
-        }
-    }
-
-    if (layout.pixelOffset > sourceSize) {
-        Truncated();
-    }
-    if (rle) {
-        layout.pixelBytes = sourceSize - layout.pixelOffset;
-    } else {
-        layout.pixelBytes = stride * static_cast<std::uint64_t>(layout.height);
-        if (layout.pixelBytes > sourceSize - layout.pixelOffset) {
-            Truncated();
-        }
-    }
+    // Then what must fit in the source.
+    PlanPalette(info, sourceSize, layout);
+    PlanPixels(sourceSize, layout);
     return layout;
 }
