@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/ConvertToGrayscale.h"
@@ -45,14 +46,18 @@ std::string CpuModel() {
     return "unknown";
 }
 
+double Median(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
 template <typename F>
 double MedianMs(F&& run) {
     std::vector<double> ms;
     for (int i = 0; i < kRepetitions; ++i) {
         ms.push_back(run());
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    return Median(std::move(ms));
 }
 
 template <typename F>
@@ -79,14 +84,16 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
                std::size_t stride) {
     const std::size_t size = pristine.size();
     PlainBitmap bitmap{work.data(), kSide, kSide, stride};
-    const double memcpyMs = MedianMs([&] {
+    // memcpy and conversion alternate, so that both see the machine in the same state.
+    std::vector<double> memcpyRuns, convertRuns;
+    for (int i = 0; i < kRepetitions; ++i) {
         std::memcpy(work.data(), pristine.data(), size);
-        return TimeMs([&] { std::memcpy(copy.data(), work.data(), size); });
-    });
-    const double convertMs = MedianMs([&] {
+        memcpyRuns.push_back(TimeMs([&] { std::memcpy(copy.data(), work.data(), size); }));
         std::memcpy(work.data(), pristine.data(), size);
-        return TimeMs([&] { ConvertToGrayscale(bitmap); });
-    });
+        convertRuns.push_back(TimeMs([&] { ConvertToGrayscale(bitmap); }));
+    }
+    const double memcpyMs = Median(memcpyRuns);
+    const double convertMs = Median(convertRuns);
     // Each kernel on its own, for comparison.
     for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
         const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);

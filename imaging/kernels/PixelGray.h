@@ -5,6 +5,7 @@
 // purpose: each kernel file is compiled for its own instruction set, and one
 // file's copy must never stand in for another's.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/GrayTables.h"
@@ -16,6 +17,9 @@ namespace {
 // multiplier with a 16-bit high multiply and a shift by 3.
 inline constexpr std::uint32_t kDivideBy100Multiplier = 5243;
 inline constexpr int kDivideBy100Shift = 19;
+
+// How far ahead in a row the vector kernels ask for memory, in bytes.
+inline constexpr std::size_t kPrefetchDistance = 2048;
 
 inline std::uint8_t CorrectionBit(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     return static_cast<std::uint8_t>((kGrayCorrectionBits[(red << 8) | green] >> (blue / 100)) &

@@ -44,9 +44,17 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
     const __m256i pixelIndex =
         _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                          21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     std::uint8_t* p = row;
     std::int32_t left = width;
     for (; left >= 32; left -= 32, p += 96) {
+        // The hardware prefetcher alone leaves this loop waiting on memory;
+        // ask for the bytes some way ahead, never past the row's last pixel.
+        const std::size_t ahead = static_cast<std::size_t>(p - row) + kPrefetchDistance;
+        if (ahead + 64 < rowBytes) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(row + ahead + 64), _MM_HINT_T0);
+        }
         // Chunks per lane: a = bytes 0-15 | 48-63, b = 16-31 | 64-79, c = 32-47 | 80-95
         // (128-bit loads and inserts: no lane-crossing shuffles).
         const __m256i a = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48),

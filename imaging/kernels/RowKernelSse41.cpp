@@ -37,9 +37,16 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
     const __m128i low5 = _mm_set1_epi8(0x1F), low3 = _mm_set1_epi8(7), fifteen = _mm_set1_epi8(15);
 
     const __m128i pixelIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     std::uint8_t* p = row;
     std::int32_t left = width;
     for (; left >= 16; left -= 16, p += 48) {
+        // The hardware prefetcher alone leaves this loop waiting on memory;
+        // ask for the bytes some way ahead, never past the row's last pixel.
+        const std::size_t ahead = static_cast<std::size_t>(p - row) + kPrefetchDistance;
+        if (ahead + 64 < rowBytes) {
+            _mm_prefetch(reinterpret_cast<const char*>(row + ahead), _MM_HINT_T0);
+        }
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
