@@ -8,6 +8,7 @@
 
 #include "platform/bitmap/Exception.h"
 #include "platform/bitmap/TBitmap.h"
+#include "platform/bmp/FileSource.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -179,6 +180,21 @@ TEST_F(LoadFromFileTest, ClosesTheFileOnEveryPath) {
         EXPECT_THROW(bitmap.LoadFromFile("bad.bmp"), EInvalidBitmap);
     }
     EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(LoadFromFileTest, FileSourceReadsOnlyWhatTheFileHas) {
+    ASSERT_TRUE(bmpgen::Save("bytes", {1, 2, 3, 4, 5}));
+    std::optional<FileSource> file = FileSource::Open("bytes");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->Size(), 5u);
+    std::uint8_t two[2] = {};
+    EXPECT_TRUE(file->Read(3, two));
+    EXPECT_EQ(two[0], 4);
+    EXPECT_EQ(two[1], 5);
+    EXPECT_FALSE(file->Read(4, two));
+    EXPECT_FALSE(file->Read(~std::uint64_t{0}, two));
+    EXPECT_TRUE(file->Read(5, std::span<std::uint8_t>()));
+    EXPECT_FALSE(FileSource::Open("missing").has_value());
 }
 
 }  // namespace
