@@ -101,10 +101,34 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
     }
 #endif
 
+    // In colour order the rounding-dependent colours lie at least 100 pixels
+    // apart; packed together they also go through the kernels' code for
+    // blocks with many of them.
+    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> packedGrays;
+    for (std::size_t i = 0; i < kColours; ++i) {
+        if (imaging::HundredfoldSum(RedOf(i), GreenOf(i), BlueOf(i)) % 100 == 0) {
+            packed.insert(packed.end(), {BlueOf(i), GreenOf(i), RedOf(i)});
+            packedGrays.push_back(grays[i]);
+        }
+    }
+
     for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
         SCOPED_TRACE(imaging::GrayKernelLevelName(level));
         const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
         ASSERT_NE(kernel, nullptr);
+
+        std::vector<std::uint8_t> dense = packed;
+        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()));
+        for (std::size_t i = 0; i < packedGrays.size(); ++i) {
+            const std::uint8_t* p = &dense[3 * i];
+            if (p[0] != packedGrays[i] || p[1] != packedGrays[i] || p[2] != packedGrays[i]) {
+                FAIL() << "rounding-dependent colour " << int{packed[3 * i + 2]} << ","
+                       << int{packed[3 * i + 1]} << "," << int{packed[3 * i]} << ": " << int{p[0]}
+                       << " instead of " << int{packedGrays[i]};
+            }
+        }
+
         std::vector<std::uint8_t> bytes = AllColours();
         std::size_t done = 0;
         for (std::size_t n = 0; done < kColours; ++n) {
