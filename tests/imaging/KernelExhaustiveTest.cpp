@@ -6,12 +6,20 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"
+
+namespace imaging {
+// Test names and messages show the level by name.
+void PrintTo(GrayKernelLevel level, std::ostream* out) {
+    *out << GrayKernelLevelName(level);
+}
+}  // namespace imaging
 
 namespace {
 

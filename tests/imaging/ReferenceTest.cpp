@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -148,7 +149,7 @@ TEST(ReferenceGray, CountsOfTheRoundingDependentColours) {
         }
     }
     for (const std::uint8_t bits : imaging::kGrayCorrectionBits) {
-        tableBits += __builtin_popcount(bits);
+        tableBits += std::popcount(bits);
     }
     EXPECT_EQ(multiples, 167832);
     EXPECT_EQ(darker, 27809);
