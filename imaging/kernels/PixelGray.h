@@ -18,6 +18,16 @@ namespace {
 inline constexpr std::uint32_t kDivideBy100Multiplier = 5243;
 inline constexpr int kDivideBy100Shift = 19;
 
+constexpr bool DividesBy100ForEveryQ() {
+    for (std::uint32_t q = 0; q <= 25500; ++q) {
+        if (((q * kDivideBy100Multiplier) >> kDivideBy100Shift) != q / 100) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(DividesBy100ForEveryQ());
+
 // How far ahead in a row the vector kernels ask for memory, in bytes.
 inline constexpr std::size_t kPrefetchDistance = 2048;
 
