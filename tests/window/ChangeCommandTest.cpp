@@ -238,10 +238,6 @@ TEST_P(ChangeCommandFailures, ShowTheLoadersMessageAndLeaveThePicturesAsTheyWere
 INSTANTIATE_TEST_SUITE_P(Files, ChangeCommandFailures, ::testing::ValuesIn(kFailures),
                          NameByWhat());
 
-TEST_F(ChangeCommand, TitleIsTheExecutablesName) {
-    EXPECT_EQ(Application->Title(), "window_tests");
-}
-
 TEST_F(ChangeCommand, WhileTheBoxIsOpenTheWindowCannotBeClosedAndAfterItTheLoopGoesOn) {
     bool visibleWhileOpen = false;
     const auto boxes = WatchMessageBoxes([&] { form_->Button2->Click(); },

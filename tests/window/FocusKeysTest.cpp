@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWindow>
+#include <vector>
 
 #include "tests/window/FormFixture.h"
 
@@ -38,6 +39,18 @@ TEST_F(Form1Keys, PictureAreasNeverTakeTheFocus) {
     // Tab goes nowhere else either.
     QTest::keyClick(form_->Window()->windowHandle(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+}
+
+TEST_F(Form1Keys, ButtonIsTheOnlyWidgetThatCanTakeTheFocus) {
+    form_->Window()->resize(200, 150);  // scroll bars too
+    Settle();
+    std::vector<QWidget*> focusable;
+    for (QWidget* widget : form_->Window()->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() != Qt::NoFocus) {
+            focusable.push_back(widget);
+        }
+    }
+    EXPECT_EQ(focusable, std::vector<QWidget*>{form_->Button2->Widget()});
 }
 
 TEST_F(Form1Keys, ActivationWithoutAFocusedControlGivesTheButtonTheFocus) {

@@ -24,6 +24,13 @@ const Placement kStored[] = {
     {"Button2", QRect(200, 272, 121, 49)},
 };
 
+TEST(ApplicationStart, ToolkitSeesNoArgumentsWorksInDevicePixelsAndTakesTheTitleRule) {
+    // The test runner's own arguments are not passed on.
+    EXPECT_EQ(QCoreApplication::arguments().size(), 1);
+    EXPECT_EQ(qApp->devicePixelRatio(), 1.0);
+    EXPECT_EQ(Application->Title(), "window_tests");
+}
+
 TEST(Form1Start, IsHiddenWithEmptyPicturesUntilShown) {
     TForm1 form;
     EXPECT_FALSE(form.Window()->isVisible());
