@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +28,7 @@
 
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/TBitmap.h"
+#include "platform/forms/TScreen.h"
 #include "tools/sample/SamplePicture.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
@@ -48,6 +56,51 @@ std::string Hex(std::uint32_t rgb) {
     return text;
 }
 
+// The text as a label of the program draws it: the program's font at its
+// stored height, black on the given background, with a margin of background
+// round it, so that no longer text matches.
+QImage RenderedText(const QString& text, QRgb background) {
+    constexpr int kMargin = 3;
+    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height() + 2 * kMargin,
+                 QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(kMargin, kMargin + metrics.ascent(), text);
+    return image;
+}
+
+// Whether `part` appears somewhere in the captured area, each channel of
+// every pixel within a few steps.
+bool Contains(const std::vector<std::uint32_t>& pixels, const Rect& area, const QImage& part) {
+    const auto close = [](std::uint32_t a, QRgb b) {
+        return std::abs(static_cast<int>((a >> 16) & 0xFF) - qRed(b)) <= 8 &&
+               std::abs(static_cast<int>((a >> 8) & 0xFF) - qGreen(b)) <= 8 &&
+               std::abs(static_cast<int>(a & 0xFF) - qBlue(b)) <= 8;
+    };
+    for (int top = 0; top + part.height() <= area.height; ++top) {
+        for (int left = 0; left + part.width() <= area.width; ++left) {
+            bool all = true;
+            for (int y = 0; all && y < part.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y));
+                const std::uint32_t* screen =
+                    &pixels[static_cast<std::size_t>(top + y) * area.width + left];
+                for (int x = 0; all && x < part.width(); ++x) {
+                    all = close(screen[x], row[x]);
+                }
+            }
+            if (all) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -59,6 +112,13 @@ class EndToEnd : public ::testing::Test {
         colour_.LoadFromFile(File());
         gray_ = colour_;
         ConvertToGrayscale(gray_);
+
+        // Text to look for is drawn here, off screen, as the program draws it.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static char name[] = "e2e_tests";
+        static char* argv[] = {name, nullptr};
+        static int argc = 1;
+        toolkit_ = std::make_unique<QGuiApplication>(argc, argv);
 
         server_ = std::make_unique<XvfbServer>();
         client_ = std::make_unique<XClient>(server_->Display());
@@ -73,6 +133,7 @@ class EndToEnd : public ::testing::Test {
         program_.reset();
         client_.reset();
         server_.reset();
+        toolkit_.reset();
         std::filesystem::remove_all(folder_);
     }
 
@@ -153,6 +214,7 @@ class EndToEnd : public ::testing::Test {
     std::filesystem::path folder_;
     TBitmap colour_;
     TBitmap gray_;
+    std::unique_ptr<QGuiApplication> toolkit_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XClient> client_;
     std::unique_ptr<Process> program_;
@@ -188,6 +250,15 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
     const std::vector<std::string> types = client_->WindowTypes(*box);
     EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), types.end());
     EXPECT_EQ(client_->TransientFor(*box).value_or(*form), *form);
+
+    // Its text, found on the screen as the program's font draws it.
+    std::this_thread::sleep_for(200ms);  // painted by now
+    const Rect boxArea = client_->Geometry(*box);
+    const std::vector<std::uint32_t> boxPixels = client_->Capture(boxArea);
+    EXPECT_TRUE(Contains(
+        boxPixels, boxArea,
+        RenderedText(QString::fromUtf8("不能打开文件 a07.BMP."), boxPixels[boxArea.width + 1])))
+        << "the error box does not show \"不能打开文件 a07.BMP.\"";
 
     // While the box is open the main window cannot be closed.
     client_->RequestClose(*form);
