@@ -40,6 +40,17 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits + 16)));
     const __m256i low5 = _mm256_set1_epi8(0x1F), low3 = _mm256_set1_epi8(7);
     const __m256i fifteen = _mm256_set1_epi8(15);
+    const __m256i redBytes0 = Load(kRedBytes0), redBytes1 = Load(kRedBytes1);
+    const __m256i redBytes2 = Load(kRedBytes2);
+    // 0xFF on each byte v for which the neutral gray (v, v, v) comes out v - 1.
+    const auto darkerAsNeutral = [&](__m256i v) {
+        const __m256i index = _mm256_and_si256(_mm256_srli_epi16(v, 3), low5);
+        const __m256i darkerByte = _mm256_blendv_epi8(_mm256_shuffle_epi8(neutralBits0, index),
+                                                      _mm256_shuffle_epi8(neutralBits1, index),
+                                                      _mm256_cmpgt_epi8(index, fifteen));
+        const __m256i bit = _mm256_shuffle_epi8(bitOfByte, _mm256_and_si256(v, low3));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(darkerByte, bit), bit);
+    };
 
     const __m256i pixelIndex =
         _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
@@ -47,6 +58,7 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     std::uint8_t* p = row;
     std::int32_t left = width;
+    bool neutralRun = false;
     for (; left >= 32; left -= 32, p += 96) {
         // The hardware prefetcher alone leaves this loop waiting on memory;
         // ask for the bytes some way ahead, never past the row's last pixel.
@@ -63,6 +75,32 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
                                               reinterpret_cast<const __m128i*>(p + 16));
         const __m256i c = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 80),
                                               reinterpret_cast<const __m128i*>(p + 32));
+
+        if (neutralRun) {
+            // The last block was all neutral grays, so this one may well be:
+            // then every byte is its pixel's value and the gray is that value
+            // or one less, straight from the 256-bit lookup.
+            const __m256i same0 = _mm256_cmpeq_epi8(a, _mm256_alignr_epi8(b, a, 1));
+            const __m256i same1 = _mm256_cmpeq_epi8(b, _mm256_alignr_epi8(c, b, 1));
+            const __m256i same2 = _mm256_cmpeq_epi8(c, _mm256_srli_si256(c, 1));
+            const __m256i same =
+                _mm256_and_si256(_mm256_or_si256(same0, redBytes0),
+                                 _mm256_and_si256(_mm256_or_si256(same1, redBytes1),
+                                                  _mm256_or_si256(same2, redBytes2)));
+            if (_mm256_movemask_epi8(same) == -1) {
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48),
+                                     reinterpret_cast<__m128i*>(p),
+                                     _mm256_add_epi8(a, darkerAsNeutral(a)));
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 64),
+                                     reinterpret_cast<__m128i*>(p + 16),
+                                     _mm256_add_epi8(b, darkerAsNeutral(b)));
+                _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 80),
+                                     reinterpret_cast<__m128i*>(p + 32),
+                                     _mm256_add_epi8(c, darkerAsNeutral(c)));
+                continue;
+            }
+            neutralRun = false;
+        }
 
         const __m256i greenRedLow = _mm256_or_si256(_mm256_shuffle_epi8(a, greenRedLow0),
                                                     _mm256_shuffle_epi8(b, greenRedLow1));
@@ -102,14 +140,9 @@ void ConvertRowAvx2(std::uint8_t* row, std::int32_t width) {
             const auto neutralHits = static_cast<std::uint32_t>(_mm256_movemask_epi8(neutral));
             __m256i minusOne = _mm256_setzero_si256();
             if (neutralHits != 0) {
-                const __m256i index = _mm256_and_si256(_mm256_srli_epi16(gray, 3), low5);
-                const __m256i darkerByte = _mm256_blendv_epi8(
-                    _mm256_shuffle_epi8(neutralBits0, index),
-                    _mm256_shuffle_epi8(neutralBits1, index), _mm256_cmpgt_epi8(index, fifteen));
-                const __m256i bit = _mm256_shuffle_epi8(bitOfByte, _mm256_and_si256(gray, low3));
-                minusOne = _mm256_and_si256(
-                    _mm256_cmpeq_epi8(_mm256_and_si256(darkerByte, bit), bit), neutral);
+                minusOne = _mm256_and_si256(darkerAsNeutral(gray), neutral);
             }
+            neutralRun = neutralHits == 0xFFFFFFFFu;
             const std::uint32_t others = hits & ~neutralHits;
             if (others != 0) {
                 const __m256i bits = _mm256_shuffle_epi8(

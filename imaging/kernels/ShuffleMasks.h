@@ -44,6 +44,15 @@ constexpr ByteMask Spread(int chunk) {
     return m;
 }
 
+// 0xFF on the red bytes of chunk `chunk`, 0 elsewhere.
+constexpr ByteMask RedBytes(int chunk) {
+    ByteMask m{};
+    for (int i = 0; i < 16; ++i) {
+        m.bytes[i] = (16 * chunk + i) % 3 == 2 ? 0xFF : 0;
+    }
+    return m;
+}
+
 inline constexpr ByteMask kGreenRedLow0 = FromChunk(0, 0, GreenRedSource);
 inline constexpr ByteMask kGreenRedLow1 = FromChunk(1, 0, GreenRedSource);
 inline constexpr ByteMask kBlueLow0 = FromChunk(0, 0, BlueSource);
@@ -55,6 +64,9 @@ inline constexpr ByteMask kBlueHigh2 = FromChunk(2, 1, BlueSource);
 inline constexpr ByteMask kSpread0 = Spread(0);
 inline constexpr ByteMask kSpread1 = Spread(1);
 inline constexpr ByteMask kSpread2 = Spread(2);
+inline constexpr ByteMask kRedBytes0 = RedBytes(0);
+inline constexpr ByteMask kRedBytes1 = RedBytes(1);
+inline constexpr ByteMask kRedBytes2 = RedBytes(2);
 
 // Byte j gets bit (j % 8) of a 16-bit mask: which mask byte, and which bit.
 inline constexpr ByteMask kBitByte = {{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}};
