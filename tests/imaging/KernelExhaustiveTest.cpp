@@ -195,6 +195,41 @@ TEST_P(KernelTest, RowsOfEveryShortWidth) {
     }
 }
 
+// Long runs of neutral grays (which the kernels may take as a run) broken by
+// one other colour at every position of the row.
+TEST_P(KernelTest, NeutralRunsBrokenAnywhere) {
+    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
+    ASSERT_NE(kernel, nullptr);
+    std::mt19937 rng(77);
+    const std::int32_t width = 6 * 32 + 7;
+    for (std::int32_t odd = 0; odd < width; ++odd) {
+        std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
+        for (std::int32_t x = 0; x < width; ++x) {
+            const auto v = static_cast<std::uint8_t>(rng());
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+        }
+        std::uint8_t* other = &row[3 * static_cast<std::size_t>(odd)];
+        if (odd % 2 == 0) {  // (0, 10 m, 10 m): depends on the rounding too
+            const auto m = static_cast<std::uint8_t>(10 * (rng() % 26));
+            other[0] = m;
+            other[1] = m;
+            other[2] = 0;
+        } else {  // any colour but a neutral one
+            other[0] = static_cast<std::uint8_t>(rng());
+            other[1] = static_cast<std::uint8_t>(rng());
+            other[2] = static_cast<std::uint8_t>(other[0] ^ 0x55);
+        }
+        std::vector<std::uint8_t> expected = row;
+        for (std::size_t px = 0; px < expected.size(); px += 3) {
+            const std::uint8_t g =
+                imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
+            expected[px] = expected[px + 1] = expected[px + 2] = g;
+        }
+        kernel(row.data(), width);
+        ASSERT_EQ(row, expected) << "other colour at pixel " << odd;
+    }
+}
+
 // A row in the middle of a buffer: nothing before or after it changes.
 TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
     const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
