@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -49,18 +50,63 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// Owns the spawn file actions for the length of one start.
-class FileActions {
-  public:
-    FileActions() { posix_spawn_file_actions_init(&actions_); }
-    ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-    FileActions(const FileActions&) = delete;
-    FileActions& operator=(const FileActions&) = delete;
-    posix_spawn_file_actions_t* Get() { return &actions_; }
+// argv[0] as a path: itself if it has a slash, else the first match in PATH.
+std::string ResolveProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t begin = 0;
+    while (begin <= dirs.size()) {
+        std::size_t end = dirs.find(':', begin);
+        if (end == std::string::npos) {
+            end = dirs.size();
+        }
+        const std::string candidate =
+            (end == begin ? std::string(".") : dirs.substr(begin, end - begin)) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        begin = end + 1;
+    }
+    return name;
+}
 
-  private:
-    posix_spawn_file_actions_t actions_;
-};
+// Sends errno to the parent and ends the child that could not start.
+[[noreturn]] void FailChild(int report) {
+    const int error = errno;
+    if (write(report, &error, sizeof error) < 0) {
+        // nothing more can be done from here
+    }
+    _exit(127);
+}
+
+// In the child between fork and exec: only async-signal-safe calls. Reports
+// errno through `report` and ends if a step fails.
+[[noreturn]] void ExecChild(const Process::Options& options, const std::string& program,
+                            const std::string& output, char* const* argv, char* const* envp,
+                            pid_t parent, int report) {
+    // The child dies with its owner, even when the owner crashes.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+        FailChild(report);
+    }
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+        FailChild(report);
+    }
+    for (const auto& [from, to] : options.keepFds) {
+        if (dup2(from, to) < 0) {
+            FailChild(report);
+        }
+    }
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+        FailChild(report);
+    }
+    execve(program.c_str(), argv, envp);
+    FailChild(report);
+}
 
 }  // namespace
 
@@ -68,31 +114,42 @@ Process Process::Start(const Options& options) {
     if (options.argv.empty()) {
         throw std::invalid_argument("Process::Start: no program");
     }
+    const std::string program = ResolveProgram(options.argv[0]);
+    const std::string output = options.outputFile.empty() ? "/dev/null" : options.outputFile;
     std::vector<std::string> argv = options.argv;
     std::vector<std::string> env = ChildEnvironment(options);
     std::vector<char*> argvPointers = Pointers(argv);
     std::vector<char*> envPointers = Pointers(env);
 
-    FileActions actions;
-    const std::string output = options.outputFile.empty() ? "/dev/null" : options.outputFile;
-    posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.Get(), 1, output.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(actions.Get(), 1, 2);
-    for (const auto& [from, to] : options.keepFds) {
-        posix_spawn_file_actions_adddup2(actions.Get(), from, to);
+    // Closed on exec: the child writes errno into it only if it fails to start.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe failed");
     }
-    if (!options.workingDirectory.empty()) {
-        posix_spawn_file_actions_addchdir_np(actions.Get(), options.workingDirectory.c_str());
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        ExecChild(options, program, output, argvPointers.data(), envPointers.data(), parent,
+                  report[1]);
     }
-
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0].c_str(), actions.Get(), nullptr,
-                                   argvPointers.data(), envPointers.data());
-    if (error != 0) {
-        throw std::runtime_error("cannot start " + argv[0] + ": " + std::strerror(error));
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        throw std::runtime_error("fork failed");
     }
-    return Process(pid);
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    Process process(pid);
+    if (got == sizeof error) {
+        process.WaitFor(std::chrono::milliseconds(1000));
+        throw std::runtime_error("cannot start " + options.argv[0] + ": " + std::strerror(error));
+    }
+    return process;
 }
 
 Process::Process(Process&& other) noexcept

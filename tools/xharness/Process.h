@@ -9,7 +9,8 @@
 #include <vector>
 
 // A child process that is always gone when its owner is: the destructor kills
-// and reaps it if it still runs.
+// and reaps it if it still runs, and the system kills it if its owner dies
+// without a chance to clean up.
 class Process {
   public:
     struct Options {
