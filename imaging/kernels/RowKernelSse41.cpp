@@ -35,11 +35,23 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
     const __m128i neutralBits1 =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(kNeutralDarkerBits + 16));
     const __m128i low5 = _mm_set1_epi8(0x1F), low3 = _mm_set1_epi8(7), fifteen = _mm_set1_epi8(15);
+    const __m128i redBytes0 = Load(kRedBytes0), redBytes1 = Load(kRedBytes1);
+    const __m128i redBytes2 = Load(kRedBytes2);
+    // 0xFF on each byte v for which the neutral gray (v, v, v) comes out v - 1.
+    const auto darkerAsNeutral = [&](__m128i v) {
+        const __m128i index = _mm_and_si128(_mm_srli_epi16(v, 3), low5);
+        const __m128i darkerByte =
+            _mm_blendv_epi8(_mm_shuffle_epi8(neutralBits0, index),
+                            _mm_shuffle_epi8(neutralBits1, index), _mm_cmpgt_epi8(index, fifteen));
+        const __m128i bit = _mm_shuffle_epi8(bitOfByte, _mm_and_si128(v, low3));
+        return _mm_cmpeq_epi8(_mm_and_si128(darkerByte, bit), bit);
+    };
 
     const __m128i pixelIndex = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
     std::uint8_t* p = row;
     std::int32_t left = width;
+    bool neutralRun = false;
     for (; left >= 16; left -= 16, p += 48) {
         // The hardware prefetcher alone leaves this loop waiting on memory;
         // ask for the bytes some way ahead, never past the row's last pixel.
@@ -50,6 +62,28 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+
+        if (neutralRun) {
+            // The last block was all neutral grays, so this one may well be:
+            // then every byte is its pixel's value and the gray is that value
+            // or one less, straight from the 256-bit lookup.
+            const __m128i same0 = _mm_cmpeq_epi8(a, _mm_alignr_epi8(b, a, 1));
+            const __m128i same1 = _mm_cmpeq_epi8(b, _mm_alignr_epi8(c, b, 1));
+            const __m128i same2 = _mm_cmpeq_epi8(c, _mm_srli_si128(c, 1));
+            const __m128i same = _mm_and_si128(
+                _mm_or_si128(same0, redBytes0),
+                _mm_and_si128(_mm_or_si128(same1, redBytes1), _mm_or_si128(same2, redBytes2)));
+            if (_mm_movemask_epi8(same) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                                 _mm_add_epi8(a, darkerAsNeutral(a)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16),
+                                 _mm_add_epi8(b, darkerAsNeutral(b)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32),
+                                 _mm_add_epi8(c, darkerAsNeutral(c)));
+                continue;
+            }
+            neutralRun = false;
+        }
         const __m128i greenRedLow =
             _mm_or_si128(_mm_shuffle_epi8(a, greenRedLow0), _mm_shuffle_epi8(b, greenRedLow1));
         const __m128i blueLow =
@@ -87,14 +121,9 @@ void ConvertRowSse41(std::uint8_t* row, std::int32_t width) {
             const auto neutralHits = static_cast<std::uint32_t>(_mm_movemask_epi8(neutral));
             __m128i minusOne = _mm_setzero_si128();
             if (neutralHits != 0) {
-                const __m128i index = _mm_and_si128(_mm_srli_epi16(gray, 3), low5);
-                const __m128i darkerByte = _mm_blendv_epi8(_mm_shuffle_epi8(neutralBits0, index),
-                                                           _mm_shuffle_epi8(neutralBits1, index),
-                                                           _mm_cmpgt_epi8(index, fifteen));
-                const __m128i bit = _mm_shuffle_epi8(bitOfByte, _mm_and_si128(gray, low3));
-                minusOne =
-                    _mm_and_si128(_mm_cmpeq_epi8(_mm_and_si128(darkerByte, bit), bit), neutral);
+                minusOne = _mm_and_si128(darkerAsNeutral(gray), neutral);
             }
+            neutralRun = neutralHits == 0xFFFFu;
             const std::uint32_t others = hits & ~neutralHits;
             if (others != 0) {
                 const __m128i bits = _mm_shuffle_epi8(
