@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 #include "platform/bitmap/Exception.h"
@@ -40,6 +41,14 @@ QPalette::ColorRole SystemColour(const TLayoutProperty& property) {
         }
     }
     ThrowLayoutError(property.line, "unknown colour " + name);
+}
+
+int PositiveInteger(const TLayoutProperty& property) {
+    const int value = LayoutInteger(property);
+    if (value <= 0) {
+        ThrowLayoutError(property.line, property.name + " must be positive");
+    }
+    return value;
 }
 
 }  // namespace
@@ -136,59 +145,61 @@ void TForm::ReadLayout(std::string_view text) {
 }
 
 void TForm::SetFormProperty(const TLayoutProperty& property) {
-    const std::string& name = property.name;
-    if (name == "Left") {
-        left_ = LayoutInteger(property);
-    } else if (name == "Top") {
-        top_ = LayoutInteger(property);
-    } else if (name == "Width") {
-        width_ = LayoutInteger(property);
-    } else if (name == "Height") {
-        height_ = LayoutInteger(property);
-    } else if (name == "Caption") {
-        caption_ = LayoutString(property);
-    } else if (name == "Color") {
-        colourRole_ = SystemColour(property);
-    } else if (name == "Font.Color") {
-        fontColourRole_ = SystemColour(property);
-    } else if (name == "Font.Charset") {
-        // The locale's character set is the only one: text is Unicode.
-        if (LayoutIdentifier(property) != "DEFAULT_CHARSET") {
-            ThrowLayoutError(property.line, "unknown character set " + property.value.text);
-        }
-    } else if (name == "Font.Height") {
-        font_.height = LayoutInteger(property);
-        if (font_.height == 0) {
-            ThrowLayoutError(property.line, "Font.Height must not be 0");
-        }
-    } else if (name == "Font.Name") {
-        font_.name = LayoutString(property);
-    } else if (name == "Font.Style") {
-        font_ = FontSettings{font_.name, font_.height};
-        for (const std::string& style : LayoutSet(property)) {
-            if (style == "fsBold") {
-                font_.bold = true;
-            } else if (style == "fsItalic") {
-                font_.italic = true;
-            } else if (style == "fsUnderline") {
-                font_.underline = true;
-            } else if (style == "fsStrikeOut") {
-                font_.strikeOut = true;
-            } else {
-                ThrowLayoutError(property.line, "unknown font style " + style);
-            }
-        }
-    } else if (name == "PixelsPerInch" || name == "TextHeight") {
-        const int value = LayoutInteger(property);
-        if (value <= 0) {
-            ThrowLayoutError(property.line, name + " must be positive");
-        }
-        (name == "PixelsPerInch" ? pixelsPerInch_ : textHeight_) = value;
-    } else if (name == "OldCreateOrder") {
-        LayoutBoolean(property);  // creation order is always the layout's
-    } else {
-        ThrowLayoutError(property.line, className_ + " has no property " + name);
+    using Setter = void (*)(TForm&, const TLayoutProperty&);
+    // The properties a form's own object may set.
+    static const std::map<std::string, Setter, std::less<>> kProperties = {
+        {"Left", [](TForm& f, const TLayoutProperty& p) { f.left_ = LayoutInteger(p); }},
+        {"Top", [](TForm& f, const TLayoutProperty& p) { f.top_ = LayoutInteger(p); }},
+        {"Width", [](TForm& f, const TLayoutProperty& p) { f.width_ = LayoutInteger(p); }},
+        {"Height", [](TForm& f, const TLayoutProperty& p) { f.height_ = LayoutInteger(p); }},
+        {"Caption", [](TForm& f, const TLayoutProperty& p) { f.caption_ = LayoutString(p); }},
+        {"Color", [](TForm& f, const TLayoutProperty& p) { f.colourRole_ = SystemColour(p); }},
+        {"Font.Color",
+         [](TForm& f, const TLayoutProperty& p) { f.fontColourRole_ = SystemColour(p); }},
+        {"Font.Charset",
+         [](TForm&, const TLayoutProperty& p) {
+             // The locale's character set is the only one: text is Unicode.
+             if (LayoutIdentifier(p) != "DEFAULT_CHARSET") {
+                 ThrowLayoutError(p.line, "unknown character set " + p.value.text);
+             }
+         }},
+        {"Font.Height",
+         [](TForm& f, const TLayoutProperty& p) {
+             f.font_.height = LayoutInteger(p);
+             if (f.font_.height == 0) {
+                 ThrowLayoutError(p.line, "Font.Height must not be 0");
+             }
+         }},
+        {"Font.Name", [](TForm& f, const TLayoutProperty& p) { f.font_.name = LayoutString(p); }},
+        {"Font.Style",
+         [](TForm& f, const TLayoutProperty& p) {
+             f.font_ = FontSettings{f.font_.name, f.font_.height};
+             for (const std::string& style : LayoutSet(p)) {
+                 if (style == "fsBold") {
+                     f.font_.bold = true;
+                 } else if (style == "fsItalic") {
+                     f.font_.italic = true;
+                 } else if (style == "fsUnderline") {
+                     f.font_.underline = true;
+                 } else if (style == "fsStrikeOut") {
+                     f.font_.strikeOut = true;
+                 } else {
+                     ThrowLayoutError(p.line, "unknown font style " + style);
+                 }
+             }
+         }},
+        {"PixelsPerInch",
+         [](TForm& f, const TLayoutProperty& p) { f.pixelsPerInch_ = PositiveInteger(p); }},
+        {"TextHeight",
+         [](TForm& f, const TLayoutProperty& p) { f.textHeight_ = PositiveInteger(p); }},
+        // Controls are always created in the layout's order.
+        {"OldCreateOrder", [](TForm&, const TLayoutProperty& p) { LayoutBoolean(p); }},
+    };
+    const auto setter = kProperties.find(property.name);
+    if (setter == kProperties.end()) {
+        ThrowLayoutError(property.line, className_ + " has no property " + property.name);
     }
+    setter->second(*this, property);
 }
 
 void TForm::AddControl(const TLayoutObject& object) {
