@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::int32_t kSide = 8000;
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 9;
 
 // The simplest bitmap the conversion accepts: top-down rows, padded to 4 bytes.
 struct PlainBitmap {
@@ -76,7 +76,7 @@ std::uint64_t Next(std::uint64_t& state) {  // xorshift64
 }
 
 struct Result {
-    double memcpyMs, convertMs;
+    double memcpyMs, convertMs, ratio;
 };
 
 Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
@@ -94,6 +94,13 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
     }
     const double memcpyMs = Median(memcpyRuns);
     const double convertMs = Median(convertRuns);
+    // The machine's speed may drift during the run; each pair was timed back
+    // to back, so the ratio is the median of the pairs' ratios.
+    std::vector<double> ratios;
+    for (int i = 0; i < kRepetitions; ++i) {
+        ratios.push_back(convertRuns[i] / memcpyRuns[i]);
+    }
+    const double ratio = Median(ratios);
     // Each kernel on its own, for comparison.
     for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
         const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
@@ -125,7 +132,7 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
     std::printf("  %-6s convert %8.2f ms  %6.2f GB/s  (ConvertToGrayscale, %s)\n", name, convertMs,
                 size / convertMs / 1e6,
                 imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()));
-    return {memcpyMs, convertMs};
+    return {memcpyMs, convertMs, ratio};
 }
 
 }  // namespace
@@ -157,7 +164,7 @@ int main() {
     }
     const Result gray = Measure("gray", pristine, work, copy, stride);
 
-    std::printf("ratio convert/memcpy random: %.3f\n", random.convertMs / random.memcpyMs);
-    std::printf("ratio convert/memcpy gray: %.3f\n", gray.convertMs / gray.memcpyMs);
+    std::printf("ratio convert/memcpy random: %.3f\n", random.ratio);
+    std::printf("ratio convert/memcpy gray: %.3f\n", gray.ratio);
     return 0;
 }
