@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -50,10 +51,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// argv[0] as a path: itself if it has a slash, else the first match in PATH.
+// argv[0] as a path: itself if it has a slash (taken from this process's
+// folder, not the child's), else the first match in PATH.
 std::string ResolveProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
-        return name;
+        return std::filesystem::absolute(name).string();
     }
     const char* path = std::getenv("PATH");
     std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
