@@ -3,6 +3,7 @@
 # picture a07.BMP that the build writes there: press CHANGE to see it.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/install-deps.sh run
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "run.sh: Grayside is a window program and needs an X display, but there is none" >&2
@@ -11,7 +12,6 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     exit 1
 fi
 
-scripts/install-deps.sh run
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target grayside sample_picture
 
