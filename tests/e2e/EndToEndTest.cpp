@@ -230,8 +230,17 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
         [&](xcb_window_t w) { return client_->Name(w) == "Form1"; }, Clock::now() + 20s);
     ASSERT_TRUE(form) << "no window \"Form1\" appeared";
     EXPECT_EQ(client_->Geometry(*form), kWindow);
-    const std::uint32_t background = client_->Capture({kWindow.x + 2, kWindow.y + 2, 1, 1})[0];
-    EXPECT_TRUE(WaitForPixel(kImage1.x, kImage1.y, background)) << "left area not empty at start";
+    // Mapped windows are black on this server until drawn.
+    std::uint32_t background = 0;
+    for (const auto deadline = Clock::now() + 10s; background == 0 && Clock::now() < deadline;) {
+        std::this_thread::sleep_for(10ms);
+        background = client_->Capture({kWindow.x + 2, kWindow.y + 2, 1, 1})[0];
+    }
+    ASSERT_NE(background, 0u) << "the window was not drawn";
+    for (const Rect& area : {kImage1, kImage2}) {
+        EXPECT_TRUE(WaitForPixel(area.x, area.y, background)) << "picture area not empty at start";
+        EXPECT_TRUE(WaitForPixel(area.x + area.width - 1, area.y + area.height - 1, background));
+    }
 
     // The button has the focus from the start: Return runs the command.
     ASSERT_EQ(Tool({"xdotool", "windowfocus", "--sync", std::to_string(*form)}), 0);
@@ -252,13 +261,18 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
     EXPECT_EQ(client_->TransientFor(*box).value_or(*form), *form);
 
     // Its text, found on the screen as the program's font draws it.
-    std::this_thread::sleep_for(200ms);  // painted by now
     const Rect boxArea = client_->Geometry(*box);
-    const std::vector<std::uint32_t> boxPixels = client_->Capture(boxArea);
-    EXPECT_TRUE(Contains(
-        boxPixels, boxArea,
-        RenderedText(QString::fromUtf8("不能打开文件 a07.BMP."), boxPixels[boxArea.width + 1])))
-        << "the error box does not show \"不能打开文件 a07.BMP.\"";
+    bool shown = false;
+    for (const auto deadline = Clock::now() + 10s; !shown && Clock::now() < deadline;) {
+        const std::vector<std::uint32_t> pixels = client_->Capture(boxArea);
+        shown = Contains(
+            pixels, boxArea,
+            RenderedText(QString::fromUtf8("不能打开文件 a07.BMP."), pixels[boxArea.width + 1]));
+        if (!shown) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    EXPECT_TRUE(shown) << "the error box does not show \"不能打开文件 a07.BMP.\"";
 
     // While the box is open the main window cannot be closed.
     client_->RequestClose(*form);
