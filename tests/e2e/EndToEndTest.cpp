@@ -230,6 +230,20 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
         [&](xcb_window_t w) { return client_->Name(w) == "Form1"; }, Clock::now() + 20s);
     ASSERT_TRUE(form) << "no window \"Form1\" appeared";
     EXPECT_EQ(client_->Geometry(*form), kWindow);
+    // The window shows the program's icon.
+    const std::vector<XClient::Icon> icons = client_->Icons(*form);
+    ASSERT_EQ(icons.size(), 1u) << "the window has no icon, or more than one";
+    const QImage icon = QImage(GRAYSIDE_ICON_PNG).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(icons[0].width, icon.width());
+    ASSERT_EQ(icons[0].height, icon.height());
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb want = icon.pixel(x, y);
+            const std::uint32_t got = icons[0].argb[static_cast<std::size_t>(y) * icon.width() + x];
+            EXPECT_TRUE(qAlpha(want) == 0 ? (got >> 24) == 0 : got == want) << x << "," << y;
+        }
+    }
+
     // Mapped windows are black on this server until drawn.
     std::uint32_t background = 0;
     for (const auto deadline = Clock::now() + 10s; background == 0 && Clock::now() < deadline;) {

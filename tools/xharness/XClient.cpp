@@ -128,7 +128,7 @@ std::vector<std::uint8_t> XClient::Property(xcb_window_t window, xcb_atom_t prop
     const auto reply =
         Own(xcb_get_property_reply(connection_.get(),
                                    xcb_get_property(connection_.get(), 0, window, property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20),
                                    nullptr));
     if (!reply) {
         return {};
@@ -185,6 +185,26 @@ std::vector<std::string> XClient::WindowTypes(xcb_window_t window) {
         names.push_back(AtomName(atom));
     }
     return names;
+}
+
+std::vector<XClient::Icon> XClient::Icons(xcb_window_t window) {
+    const std::vector<std::uint8_t> bytes = Property(window, Atom("_NET_WM_ICON"));
+    std::vector<std::uint32_t> words(bytes.size() / 4);
+    std::memcpy(words.data(), bytes.data(), words.size() * 4);
+    std::vector<Icon> icons;
+    // width, height, then width * height pixels, for each icon in turn
+    for (std::size_t i = 0; i + 2 <= words.size();) {
+        Icon icon{static_cast<int>(words[i]), static_cast<int>(words[i + 1]), {}};
+        const std::size_t count = static_cast<std::size_t>(icon.width) * icon.height;
+        if (count == 0 || words.size() - i - 2 < count) {
+            break;
+        }
+        icon.argb.assign(words.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                         words.begin() + static_cast<std::ptrdiff_t>(i + 2 + count));
+        icons.push_back(std::move(icon));
+        i += 2 + count;
+    }
+    return icons;
 }
 
 void XClient::RequestClose(xcb_window_t window) {

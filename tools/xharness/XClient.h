@@ -51,6 +51,14 @@ class XClient {
     std::optional<xcb_window_t> TransientFor(xcb_window_t window);
     std::vector<std::string> WindowTypes(xcb_window_t window);  // atom names
 
+    // The icons the window offers in _NET_WM_ICON, each ARGB, row by row.
+    struct Icon {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> argb;
+    };
+    std::vector<Icon> Icons(xcb_window_t window);
+
     // The screen's pixels in `area`, 0xRRGGBB row by row from the top left.
     // Expects the 24-bit true-colour visual that XvfbServer sets up.
     std::vector<std::uint32_t> Capture(const Rect& area);
