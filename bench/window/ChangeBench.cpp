@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -217,7 +218,9 @@ int main() {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                              ("grayside-change-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        std::filesystem::current_path(folder);  // the command reads a07.BMP from here
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        std::filesystem::current_path(folder);         // the command reads a07.BMP from here
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);  // the toolkit wants one
         WriteLargeBmp("a07.BMP");
 
         // Memory first, from processes that start with no toolkit of ours yet.
