@@ -1,18 +1,18 @@
 #include "platform/bitmap/TBitmap.h"
 
+#include "platform/bitmap/PixelMemory.h"
+
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
 struct TBitmap::PixelBuffer {
-    explicit PixelBuffer(std::size_t bytes, bool zeroFill)
-        : size(bytes),
-          data(zeroFill ? std::make_unique<std::uint8_t[]>(bytes)
-                        : std::make_unique_for_overwrite<std::uint8_t[]>(bytes)) {}
+    PixelBuffer(std::size_t bytes, bool zeroFill)
+        : size(bytes), data(AllocatePixelMemory(bytes, zeroFill)) {}
 
     std::size_t size;
-    std::unique_ptr<std::uint8_t[]> data;
+    PixelMemory data;
 };
 
 namespace {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bitmap/TBitmap.h"
 
@@ -93,6 +95,30 @@ TEST(Bitmap, CopyOfACopyAndFillerBytes) {
     EXPECT_EQ(second.ScanLine(0)[3], 0xA5);
     EXPECT_TRUE(first.SharesPixelsWith(second));
 }
+
+// Small pictures and ones large enough for the huge-page allocation path.
+class BitmapMemory : public ::testing::TestWithParam<int> {};
+
+TEST_P(BitmapMemory, StartsZeroedAndCopiesOnWrite) {
+    const int side = GetParam();
+    {
+        // Memory given back dirty must not show through in the next bitmap.
+        TBitmap dirty = TBitmap::Create(side, side, 24, TBitmap::RowOrder::TopDown, false);
+        std::memset(dirty.Bits(), 0xC3, dirty.SizeInBytes());
+    }
+    TBitmap original = TBitmap::Create(side, side, 24);
+    const std::uint8_t* bits = std::as_const(original).Bits();
+    const std::size_t size = original.SizeInBytes();
+    EXPECT_EQ(std::count(bits, bits + size, 0), static_cast<std::ptrdiff_t>(size));
+
+    const TBitmap copy = original;
+    std::memset(original.Bits(), 0x5A, size);
+    const std::uint8_t* copied = copy.Bits();
+    EXPECT_EQ(std::count(copied, copied + size, 0), static_cast<std::ptrdiff_t>(size));
+    EXPECT_EQ(original.ScanLine(side - 1)[3 * side - 1], 0x5A);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapMemory, ::testing::Values(3, 64, 2048));
 
 TEST(Bitmap, ReadingDoesNotUnshare) {
     const TBitmap original = Filled24(2, 2, TBitmap::RowOrder::TopDown);
