@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Grayside needs that are not there yet.
 # Quiet and quick when everything is installed already.
-#   install-deps.sh build   compiler, CMake, Qt
+#   install-deps.sh build   compiler, CMake, Qt, GoogleTest
 #   install-deps.sh run     build + fonts the window uses
-#   install-deps.sh test    run + test tools (GoogleTest, Xvfb, xdotool, screenshots, clang fuzzer)
+#   install-deps.sh test    run + test tools (Xvfb, xdotool, screenshots, desktop-file-utils, clang fuzzer)
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev)
+build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
-test_pkgs=("${run_pkgs[@]}" googletest libgtest-dev xvfb xauth xdotool x11-utils imagemagick
+test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils imagemagick
            desktop-file-utils clang libclang-rt-14-dev)
 
 case "${1:-test}" in
