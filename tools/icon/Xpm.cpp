@@ -46,17 +46,17 @@ int ParseInt(std::string_view& rest) {
     return value;
 }
 
-std::uint32_t ParseColour(std::string_view spec) {
-    if (spec == "None") {
+std::uint32_t ParseColour(std::string_view text) {
+    if (text == "None") {
         return 0;
     }
-    if (spec.size() != 7 || spec[0] != '#') {
-        throw std::runtime_error("colour must be #RRGGBB or None: " + std::string(spec));
+    if (text.size() != 7 || text[0] != '#') {
+        throw std::runtime_error("colour must be #RRGGBB or None: " + std::string(text));
     }
     std::uint32_t rgb = 0;
-    const auto [end, error] = std::from_chars(spec.data() + 1, spec.data() + 7, rgb, 16);
-    if (error != std::errc() || end != spec.data() + 7) {
-        throw std::runtime_error("bad colour: " + std::string(spec));
+    const auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+    if (error != std::errc() || end != text.data() + 7) {
+        throw std::runtime_error("bad colour: " + std::string(text));
     }
     return 0xFF000000u | rgb;
 }
