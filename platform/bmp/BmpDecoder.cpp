@@ -24,9 +24,8 @@ std::vector<TRgbQuad> ReadPalette(const ByteSource& source, const BmpLayout& lay
 TBitmap DecodePixels(const ByteSource& source, const BmpLayout& layout) {
     switch (layout.path) {
         case PixelPath::Uncompressed:
+        case PixelPath::BitFields:  // stored as plain rows; the masks are set below
             return DecodeUncompressed(source, layout);
-        case PixelPath::BitFields:
-            return DecodeBitFields(source, layout);
         case PixelPath::Rle8:
             return DecodeRle8(source, layout);
         case PixelPath::Rle4:

@@ -8,12 +8,9 @@
 // returns the bitmap with its pixels; colour table and masks are set by the
 // caller. They throw BmpError(Truncated) if the source fails to deliver.
 
-// Rows as stored (indexed, 16 and 32 bits with the default masks, 24 bits),
-// read straight into the bitmap in the file's row order.
+// Rows as stored (indexed, 16 and 32 bits with default or stated masks, 24
+// bits), read straight into the bitmap in the file's row order.
 TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout);
-
-// 16 or 32 bits with stated masks: the same rows; the masks travel with them.
-TBitmap DecodeBitFields(const ByteSource& source, const BmpLayout& layout);
 
 // Run-length data, read in small pieces. Pixels the data never reaches stay colour index 0 (RLE8,
 // RLE4) or black (RLE24); runs past the end of a row are cut there, data past

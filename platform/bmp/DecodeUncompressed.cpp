@@ -1,27 +1,13 @@
 #include "platform/bmp/BmpError.h"
 #include "platform/bmp/BmpPixelPaths.h"
 
-namespace {
-
 // One read of the whole section into the bitmap's own bytes: no second copy.
-TBitmap ReadRows(const ByteSource& source, const BmpLayout& layout) {
+TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout) {
     const auto order = layout.topDown ? TBitmap::RowOrder::TopDown : TBitmap::RowOrder::BottomUp;
     TBitmap bitmap = TBitmap::Create(layout.width, layout.height, layout.bitsPerPixel, order,
                                      /*zeroFill=*/false);
     if (!source.Read(layout.pixelOffset, std::span(bitmap.Bits(), bitmap.SizeInBytes()))) {
         throw BmpError(BmpFailure::Truncated);
     }
-    return bitmap;
-}
-
-}  // namespace
-
-TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout) {
-    return ReadRows(source, layout);
-}
-
-TBitmap DecodeBitFields(const ByteSource& source, const BmpLayout& layout) {
-    TBitmap bitmap = ReadRows(source, layout);
-    bitmap.SetMasks(layout.masks);
     return bitmap;
 }
