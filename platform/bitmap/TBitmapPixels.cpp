@@ -9,6 +9,23 @@
 
 namespace {
 
+// Colour index of pixel x in a row of 1, 2, 4 or 8 bits, the leftmost pixel in the high bits.
+std::size_t IndexAt(const std::uint8_t* row, std::size_t x, unsigned bits) {
+    const std::size_t bit = x * bits;
+    const unsigned shift = 8 - bits - static_cast<unsigned>(bit % 8);
+    return (row[bit / 8] >> shift) & ((1u << bits) - 1);
+}
+
+// Pixel x of a row of 2- or 4-byte little-endian words.
+template <std::size_t Bytes>
+std::uint32_t WordAt(const std::uint8_t* row, std::size_t x) {
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < Bytes; ++i) {
+        word |= static_cast<std::uint32_t>(row[x * Bytes + i]) << (8 * i);
+    }
+    return word;
+}
+
 // One channel of a 16- or 32-bit pixel through a table of the scaled values,
 // when the field is narrow enough for one (16 bits or less, as always in practice).
 class FieldLookup {
@@ -60,28 +77,18 @@ class RowConverter {
                 break;
             case 16:
                 for (std::size_t x = 0; x < width; ++x) {
-                    FromFields(static_cast<std::uint32_t>(row[2 * x] | row[2 * x + 1] << 8),
-                               out + 3 * x);
+                    FromFields(WordAt<2>(row, x), out + 3 * x);
                 }
                 break;
             case 32:
                 for (std::size_t x = 0; x < width; ++x) {
-                    const std::uint8_t* p = row + 4 * x;
-                    FromFields(static_cast<std::uint32_t>(p[0]) |
-                                   static_cast<std::uint32_t>(p[1]) << 8 |
-                                   static_cast<std::uint32_t>(p[2]) << 16 |
-                                   static_cast<std::uint32_t>(p[3]) << 24,
-                               out + 3 * x);
+                    FromFields(WordAt<4>(row, x), out + 3 * x);
                 }
                 break;
-            default: {  // 1, 2 or 4 bits, the leftmost pixel in the high bits
-                const auto bits = static_cast<unsigned>(bits_);
+            default:  // 1, 2 or 4 bits
                 for (std::size_t x = 0; x < width; ++x) {
-                    const std::size_t bit = x * bits;
-                    const unsigned shift = 8 - bits - static_cast<unsigned>(bit % 8);
-                    Put(colours_[(row[bit / 8] >> shift) & ((1u << bits) - 1)], out + 3 * x);
+                    Put(colours_[IndexAt(row, x, static_cast<unsigned>(bits_))], out + 3 * x);
                 }
-            }
         }
     }
 
@@ -118,9 +125,7 @@ TRgb TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
         return TRgb{row[3 * column + 2], row[3 * column + 1], row[3 * column]};
     }
     if (bitsPerPixel_ <= 8) {
-        const std::size_t bit = column * static_cast<std::size_t>(bitsPerPixel_);
-        const unsigned shift = 8 - static_cast<unsigned>(bitsPerPixel_) - bit % 8;
-        const std::size_t index = (row[bit / 8] >> shift) & ((1u << bitsPerPixel_) - 1);
+        const std::size_t index = IndexAt(row, column, static_cast<unsigned>(bitsPerPixel_));
         if (index >= palette_.size()) {
             return TRgb{};
         }
@@ -128,11 +133,8 @@ TRgb TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
     }
     // 16 or 32 bits: scaled fields, without building a whole reader per pixel.
     const TChannelMasks masks = EffectiveMasks(masks_, bitsPerPixel_);
-    std::uint32_t word = 0;
-    const std::size_t bytes = static_cast<std::size_t>(bitsPerPixel_) / 8;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        word |= static_cast<std::uint32_t>(row[column * bytes + i]) << (8 * i);
-    }
+    const std::uint32_t word =
+        bitsPerPixel_ == 16 ? WordAt<2>(row, column) : WordAt<4>(row, column);
     return TRgb{ChannelScale(masks.red)(word), ChannelScale(masks.green)(word),
                 ChannelScale(masks.blue)(word)};
 }
