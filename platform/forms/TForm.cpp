@@ -127,16 +127,16 @@ void TForm::ReadLayout(std::string_view text) {
     UpdateExtent();
 
     // Tab order: the focusable controls by their TabOrder, ties in creation order.
-    std::vector<TControl*> tabbing;
+    tabOrder_.clear();
     for (const auto& control : controls_) {
         if (control->CanFocus()) {
-            tabbing.push_back(control.get());
+            tabOrder_.push_back(control.get());
         }
     }
-    std::stable_sort(tabbing.begin(), tabbing.end(),
+    std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-    for (std::size_t i = 1; i < tabbing.size(); ++i) {
-        QWidget::setTabOrder(tabbing[i - 1]->Widget(), tabbing[i]->Widget());
+    for (std::size_t i = 1; i < tabOrder_.size(); ++i) {
+        QWidget::setTabOrder(tabOrder_[i - 1]->Widget(), tabOrder_[i]->Widget());
     }
 
     // Until a window manager adds its frame the outer size is the client's.
@@ -300,14 +300,8 @@ void TForm::FocusFirstControl() {
     if (window_->focusWidget() != nullptr) {
         return;
     }
-    const TControl* first = nullptr;
-    for (const auto& control : controls_) {
-        if (control->CanFocus() && (first == nullptr || control->TabOrder() < first->TabOrder())) {
-            first = control.get();
-        }
-    }
-    if (first != nullptr) {
-        first->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+    if (!tabOrder_.empty()) {
+        tabOrder_.front()->Widget()->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

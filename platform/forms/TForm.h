@@ -125,4 +125,5 @@ class TForm : public TObject {
     QScrollArea* scrollBox_ = nullptr;  // owned by window_
     QWidget* clientArea_ = nullptr;     // owned by scrollBox_
     std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first
 };
