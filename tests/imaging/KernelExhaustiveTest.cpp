@@ -267,8 +267,14 @@ TEST(Dispatch, ChoosesTheBestSupportedLevel) {
     if (__builtin_cpu_supports("avx2")) {
         EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx2);
     }
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
+#elif defined(__aarch64__)
+    EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Neon);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
 #else
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
+#endif
 #endif
 }
 
