@@ -275,7 +275,6 @@ TEST(Dispatch, ChoosesTheBestSupportedLevel) {
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
 #endif
-#endif
 }
 
 }  // namespace
