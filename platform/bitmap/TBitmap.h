@@ -92,6 +92,8 @@ class TBitmap {
     bool SharesPixelsWith(const TBitmap& other) const;
 
     // Reads a BMP file; on failure throws an Exception and leaves this bitmap as it was.
+    // It belongs to the file access (platform/file, grayside_file), which a
+    // program that loads files links; the bitmap itself knows no files.
     void LoadFromFile(const std::string& fileName);
 
     // The colour of one pixel, x from the left and y from the top.

@@ -1,6 +1,6 @@
-#include "platform/bitmap/LoadErrors.h"
+#include "platform/file/LoadErrors.h"
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 
 // The error display adds the closing full stop.
 [[noreturn]] void ThrowFileOpenError(const std::string& fileName) {
