@@ -93,7 +93,9 @@ class TBitmap {
 
     // Reads a BMP file; on failure throws an Exception (or std::bad_alloc when
     // memory runs out) and leaves this bitmap as it was. Nothing large is
-    // allocated for a picture over the budget (kPictureBudgetBytes).
+    // allocated for a picture over the loader's budget (kPictureBudgetBytes).
+    // It belongs to the file access (platform/file, grayside_file), which a
+    // program that loads files links; the bitmap itself knows no files.
     void LoadFromFile(const std::string& fileName);
 
     // The colour of one pixel, x from the left and y from the top.

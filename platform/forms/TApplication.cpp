@@ -13,7 +13,7 @@
 #include <new>
 #include <system_error>
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/AppText.h"
 #include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/bitmap/Exception.h"
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/FileSource.h"
+#include "platform/errors/Exception.h"
+#include "platform/file/FileSource.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {

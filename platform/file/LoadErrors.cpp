@@ -1,8 +1,8 @@
-#include "platform/bitmap/LoadErrors.h"
+#include "platform/file/LoadErrors.h"
 
 #include <cstdint>
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 
 namespace {
 

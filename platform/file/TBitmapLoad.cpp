@@ -1,7 +1,7 @@
-#include "platform/bitmap/LoadErrors.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpDecoder.h"
-#include "platform/bmp/FileSource.h"
+#include "platform/file/FileSource.h"
+#include "platform/file/LoadErrors.h"
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
     TBitmap loaded;
