@@ -6,7 +6,7 @@
 //
 //   q = 30 R + 59 G + 11 B for each pixel (16-bit lanes), k = q / 100;
 //   where q is a multiple of 100 (a "hit", about 1 pixel in 100) the exact
-//   value may be k - 1: neutral grays in blocks with several hits from a
+//   value may be k - 1: neutral grays in blocks with many hits from a
 //   256-bit lookup, every other hit from the table. k goes back into all
 //   three bytes of each pixel.
 //
@@ -33,9 +33,16 @@ inline constexpr std::size_t kCacheLine = 64;
 // are still in the first-level cache when its last pass writes them.
 inline constexpr std::int32_t kChunkBlocks = 32;
 
+constexpr bool MoreThanThreeBits(std::uint32_t bits) {
+    bits &= bits - 1;
+    bits &= bits - 1;
+    bits &= bits - 1;
+    return bits != 0;
+}
+
 // Three passes per chunk:
 //  1. the vector arithmetic for every block, into a small buffer of gray bytes
-//     (blocks with several hits correct their neutral grays there too) and a
+//     (blocks with many hits correct their neutral grays there too) and a
 //     list of the blocks with hits left;
 //  2. those hits one by one through the table, from the pixels, which are
 //     still as they were;
@@ -79,9 +86,11 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             const typename Target::Words k = t.DivideBy100(q);
             typename Target::Bytes gray = t.Narrow(k);
             std::uint32_t hits = t.BitsOf(t.EqualWords(t.Times100(k), q));
-            if ((hits & (hits - 1)) != 0) {
-                // Several hits: every neutral gray is one, and whether it
-                // comes out darker depends on its value alone.
+            if (MoreThanThreeBits(hits)) {
+                // Many hits, as in a gray picture: every neutral gray is one,
+                // and whether it comes out darker depends on its value alone.
+                // (A few hits are left to the table: this branch then stays
+                // well predicted in colour pictures.)
                 const typename Target::Bytes neutral = t.NeutralMask(pixels);
                 gray = t.Add(gray, t.And(t.DarkerAsNeutral(gray), neutral));
                 hits &= ~t.BitsOf(neutral);
