@@ -15,6 +15,10 @@ using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width);
 
 enum class GrayKernelLevel { Scalar, Sse41, Avx2 };
 
+// Every level, plainest first, whether or not this build or processor has it.
+inline constexpr GrayKernelLevel kAllGrayKernelLevels[] = {
+    GrayKernelLevel::Scalar, GrayKernelLevel::Sse41, GrayKernelLevel::Avx2};
+
 const char* GrayKernelLevelName(GrayKernelLevel level);
 
 // The levels built into this program that this processor can run, plainest first.
