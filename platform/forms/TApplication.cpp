@@ -14,6 +14,7 @@
 
 #include "platform/forms/AppText.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/WindowFont.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void TApplication::Initialize() {
         QApplication::setStyle(style);  // the application owns it
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
-    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    QFont font = WindowFont();
     font.setPixelSize(static_cast<int>(std::lround(11.0 * Screen->PixelsPerInch() / 96.0)));
     QApplication::setFont(font);
 
