@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <system_error>
 
+#include "platform/errors/Exception.h"
 #include "platform/forms/AppText.h"
+#include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/WindowFont.h"
 
@@ -29,6 +32,10 @@ std::string ExecutablePath() {
 std::string MessageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, the user reads the platform's message,
+        // never the runtime's name for the fault.
+        return EOutOfMemory().Message();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -128,7 +135,11 @@ void TApplication::Finalize() {
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
     try {
+        // What the handler does to pictures shows once it has returned, all
+        // together; a handler that fails leaves every picture as it was.
+        PictureChanges changes;
         handler(sender);
+        changes.Commit();
     } catch (...) {
         ShowException(MessageOf(std::current_exception()));
     }

@@ -11,7 +11,7 @@
 #include <map>
 #include <utility>
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/TApplication.h"

@@ -5,9 +5,10 @@
 TImage::TImage() : TControl(std::make_unique<ImageView>()), picture_(std::make_unique<TPicture>()) {
     auto* view = static_cast<ImageView*>(Widget());
     view->SetPicture(picture_.get());
-    picture_->SetOnChange([view] { view->PictureChanged(); });
+    picture_->SetViewer(view);
 }
 
 TImage::~TImage() {
+    picture_->SetViewer(nullptr);
     static_cast<ImageView*>(Widget())->SetPicture(nullptr);
 }

@@ -127,7 +127,7 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
         ASSERT_NE(kernel, nullptr);
 
         std::vector<std::uint8_t> dense = packed;
-        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()));
+        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()), nullptr);
         for (std::size_t i = 0; i < packedGrays.size(); ++i) {
             const std::uint8_t* p = &dense[3 * i];
             if (p[0] != packedGrays[i] || p[1] != packedGrays[i] || p[2] != packedGrays[i]) {
@@ -142,7 +142,8 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
         for (std::size_t n = 0; done < kColours; ++n) {
             const std::size_t length =
                 std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
-            kernel(bytes.data() + 3 * done, static_cast<std::int32_t>(length));
+            std::uint8_t* const row = bytes.data() + 3 * done;
+            kernel(row, static_cast<std::int32_t>(length), row + 3 * length);
             done += length;
         }
         for (std::size_t i = 0; i < kColours; ++i) {
@@ -163,13 +164,21 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
         if (imaging::GrayRowKernelFor(GetParam()) != nullptr) {
             return;
         }
+        const bool x86Level = GetParam() == imaging::GrayKernelLevel::Sse41 ||
+                              GetParam() == imaging::GrayKernelLevel::Avx2;
 #if defined(__x86_64__)
-        GTEST_SKIP() << "this processor cannot run the " << imaging::GrayKernelLevelName(GetParam())
-                     << " kernel";
+        const bool thisArchitecture = x86Level;
+#elif defined(__aarch64__)
+        const bool thisArchitecture = GetParam() == imaging::GrayKernelLevel::Neon;
 #else
+        const bool thisArchitecture = !x86Level && GetParam() != imaging::GrayKernelLevel::Neon;
+#endif
+        if (thisArchitecture) {
+            GTEST_SKIP() << "this processor cannot run the "
+                         << imaging::GrayKernelLevelName(GetParam()) << " kernel";
+        }
         GTEST_SKIP() << "the " << imaging::GrayKernelLevelName(GetParam())
                      << " kernel is not built for this processor architecture";
-#endif
     }
 };
 
@@ -204,7 +213,7 @@ TEST_P(KernelTest, RowsOfEveryShortWidth) {
                     imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
                 expected[px] = expected[px + 1] = expected[px + 2] = g;
             }
-            kernel(row.get(), width);
+            kernel(row.get(), width, nullptr);
             ASSERT_EQ(std::vector<std::uint8_t>(row.get(), row.get() + size), expected)
                 << "width " << width;
         }
@@ -241,7 +250,7 @@ TEST_P(KernelTest, NeutralRunsBrokenAnywhere) {
                 imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
             expected[px] = expected[px + 1] = expected[px + 2] = g;
         }
-        kernel(row.data(), width);
+        kernel(row.data(), width, nullptr);
         ASSERT_EQ(row, expected) << "other colour at pixel " << odd;
     }
 }
@@ -269,7 +278,8 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
             buffer[i] = kCanary[(i + 3 - kBefore % 3) % 3];
         }
         const std::vector<std::uint8_t> before = buffer;
-        kernel(buffer.data() + kBefore, width);
+        // The next-row hint points at bytes that must stay as they are.
+        kernel(buffer.data() + kBefore, width, buffer.data());
         for (std::size_t i = 0; i < buffer.size(); ++i) {
             const bool inRow = i >= kBefore && i < kBefore + rowBytes;
             ASSERT_EQ(buffer[i], inRow ? gray : before[i])
@@ -295,8 +305,13 @@ TEST(Dispatch, ChoosesTheBestSupportedLevel) {
     if (__builtin_cpu_supports("avx2")) {
         EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx2);
     }
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
+#elif defined(__aarch64__)
+    EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Neon);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
 #else
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
 #endif
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/Unit1.h"
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TImage.h"
