@@ -9,7 +9,7 @@ class TPicture;
 // and keeps that part until the picture or the area's size changes.
 class ImageView : public QWidget {
   public:
-    ImageView();
+    explicit ImageView(QWidget* parent);
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
