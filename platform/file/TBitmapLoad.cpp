@@ -13,7 +13,7 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
         try {
             loaded = DecodeBmp(*file);
         } catch (const BmpError& error) {
-            ThrowLoadError(error.Failure());
+            ThrowLoadError(error);
         }
     }  // the file is closed before the bitmap changes
     *this = std::move(loaded);

@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <system_error>
 
+#include "platform/errors/Exception.h"
 #include "platform/forms/AppText.h"
 #include "platform/forms/FontDefaults.h"
+#include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 
@@ -35,6 +38,10 @@ std::string ExecutablePath() {
 std::string MessageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, the user reads the platform's message,
+        // never the runtime's name for the fault.
+        return EOutOfMemory().Message();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -142,7 +149,11 @@ void TApplication::Finalize() {
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
     try {
+        // What the handler does to pictures shows once it has returned, all
+        // together; a handler that fails leaves every picture as it was.
+        PictureChanges changes;
         handler(sender);
+        changes.Commit();
     } catch (...) {
         ShowException(MessageOf(std::current_exception()));
     }

@@ -47,8 +47,10 @@ class TApplication : public TObject {
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
 
-    // Runs an event handler; whatever escapes it is shown in the error box,
-    // and the loop goes on.
+    // Runs an event handler; whatever escapes it is shown in the error box
+    // (std::bad_alloc as the platform's out-of-memory message), and the loop
+    // goes on. The pictures it changes show together once it has returned,
+    // or, when it fails, stay as they were.
     void Dispatch(TObject* sender, const TNotifyEvent& handler);
 
     // The error box: application-modal, the error icon, one OK button, the

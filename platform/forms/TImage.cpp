@@ -8,15 +8,12 @@ TImage::TImage(TForm& owner)
       picture_(std::make_unique<TPicture>()) {
     auto* view = static_cast<ImageView*>(WidgetOf(*this));
     view->SetPicture(picture_.get());
-    picture_->SetOnChange([view = QPointer<ImageView>(view)] {
-        if (view) {
-            view->PictureChanged();
-        }
-    });
+    picture_->SetViewer(view);
 }
 
 TImage::~TImage() {
-    // The view outlives the picture only if the form's window is still there.
+    picture_->SetViewer(nullptr);
+    // The view outlives the picture only while the form's window is still there.
     if (auto* view = static_cast<ImageView*>(WidgetOf(*this))) {
         view->SetPicture(nullptr);
     }
