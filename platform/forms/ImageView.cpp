@@ -5,7 +5,7 @@
 
 #include "platform/forms/VisibleImage.h"
 
-ImageView::ImageView() {
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     // Not opaque: the form's background shows around a small picture.
     setAutoFillBackground(false);

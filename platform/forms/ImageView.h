@@ -9,7 +9,7 @@
 // and keeps that part until the picture or the area's size changes.
 class ImageView : public QWidget, public TPictureViewer {
   public:
-    ImageView();
+    explicit ImageView(QWidget* parent);
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
