@@ -1,5 +1,6 @@
 #include "platform/forms/ImageView.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include "platform/forms/TPicture.h"
@@ -13,10 +14,18 @@ ImageView::ImageView() {
 
 void ImageView::SetPicture(const TPicture* picture) {
     picture_ = picture;
-    PictureChanged();
+    ForgetVisible();
 }
 
 void ImageView::PictureChanged() {
+    ForgetVisible();
+    // Sent on every change, also when the size stays the same: the picture
+    // is a new one all the same.
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ImageView::ForgetVisible() {
     visibleValid_ = false;
     update();
 }

@@ -13,8 +13,10 @@ class ImageView : public QWidget {
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
+    const TPicture* Picture() const { return picture_; }
 
-    // Forgets the drawn part and schedules a repaint.
+    // Forgets the drawn part, schedules a repaint and tells assistive
+    // technology that what the area holds has changed.
     void PictureChanged();
 
   protected:
@@ -22,6 +24,8 @@ class ImageView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void ForgetVisible();
+
     const TPicture* picture_ = nullptr;
     QImage visible_;
     bool visibleValid_ = false;

@@ -1,11 +1,17 @@
 #include "platform/forms/TButton.h"
 
 #include "platform/forms/ButtonView.h"
+#include "platform/forms/Modality.h"
 #include "platform/forms/TApplication.h"
 
 TButton::TButton() : TControl(std::make_unique<ButtonView>()) {
-    QObject::connect(static_cast<ButtonView*>(Widget()), &QPushButton::clicked,
-                     [this] { Click(); });
+    // A click that was on its way when a modal box opened (a delayed press of
+    // assistive technology, say) is dropped like any other input to the window.
+    QObject::connect(static_cast<ButtonView*>(Widget()), &QPushButton::clicked, [this] {
+        if (!BlockedByModalBox(*Widget())) {
+            Click();
+        }
+    });
 }
 
 TButton::~TButton() = default;
