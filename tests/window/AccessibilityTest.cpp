@@ -192,8 +192,8 @@ const BlockedInput kBlockedInputs[] = {
          button.Widget()->clearFocus();
          Interface(button)->actionInterface()->doAction(
              QAccessibleActionInterface::setFocusAction());
-         // Had it gone through, the focus would be back on the button.
-         if (button.Widget()->hasFocus()) {
+         // Had it gone through, the button would be its window's focus again.
+         if (button.Widget()->window()->focusWidget() == button.Widget()) {
              ADD_FAILURE() << "the focus action reached the window";
          }
          button.Widget()->setFocus();
