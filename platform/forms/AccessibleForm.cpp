@@ -3,6 +3,7 @@
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/Widgets.h"
 
 FormAccessible::FormAccessible(FormWindow* window)
     : FormPartAccessible(window, QAccessible::Window), window_(window) {}
@@ -10,7 +11,7 @@ FormAccessible::FormAccessible(FormWindow* window)
 std::vector<QWidget*> FormAccessible::Children() const {
     std::vector<QWidget*> children;
     for (const auto& control : window_->Form().Controls()) {
-        if (QWidget* widget = control->Widget(); widget != nullptr && !widget->isHidden()) {
+        if (QWidget* widget = WidgetOf(*control); widget != nullptr && !widget->isHidden()) {
             children.push_back(widget);
         }
     }

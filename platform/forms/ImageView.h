@@ -3,30 +3,32 @@
 #include <QImage>
 #include <QWidget>
 
-class TPicture;
+#include "platform/forms/TPicture.h"
 
 // The widget of a picture area. It draws only the visible part of the picture
 // and keeps that part until the picture or the area's size changes.
-class ImageView : public QWidget {
+class ImageView : public QWidget, public TPictureViewer {
   public:
-    ImageView();
+    explicit ImageView(QWidget* parent);
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
     const TPicture* Picture() const { return picture_; }
 
-    // Forgets the drawn part, schedules a repaint and tells assistive
-    // technology that what the area holds has changed.
-    void PictureChanged();
+    void PreparePicture(const TPicture& picture) override;
+    // Also tells assistive technology that what the area holds has changed.
+    void ShowPreparedPicture() noexcept override;
+    void DropPreparedPicture() noexcept override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    void ForgetVisible();
+    QImage VisiblePart(const TPicture* picture) const;
 
     const TPicture* picture_ = nullptr;
     QImage visible_;
     bool visibleValid_ = false;
+    QImage prepared_;
 };

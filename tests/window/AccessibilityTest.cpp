@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureDescriptions, ::testing::ValuesIn(kDescri
                          NameByWhat());
 
 QAccessibleInterface* Interface(const TControl& control) {
-    return QAccessible::queryAccessibleInterface(control.Widget());
+    return QAccessible::queryAccessibleInterface(WidgetOf(control));
 }
 
 class Form1Accessibility : public Form1Test {
@@ -78,7 +78,7 @@ class Form1Accessibility : public Form1Test {
 };
 
 TEST_F(Form1Accessibility, WindowIsAFrameNamedByItsCaptionHoldingTheControlsThemselves) {
-    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(form_->Window());
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(WindowOf(*form_));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->role(), QAccessible::Window);
     EXPECT_EQ(frame->text(QAccessible::Name), "Form1");
@@ -105,9 +105,9 @@ TEST_F(Form1Accessibility, WindowIsAFrameNamedByItsCaptionHoldingTheControlsThem
         EXPECT_EQ(child->childCount(), 0) << e.name;
     }
     // Hit testing finds the control under a point of the screen.
-    const QPoint buttonCentre = form_->Button2->Widget()->mapToGlobal(QPoint(60, 24));
+    const QPoint buttonCentre = WidgetOf(*form_->Button2)->mapToGlobal(QPoint(60, 24));
     EXPECT_EQ(frame->childAt(buttonCentre.x(), buttonCentre.y()), Interface(*form_->Button2));
-    const QPoint gap = form_->Window()->mapToGlobal(QPoint(268, 100));
+    const QPoint gap = WindowOf(*form_)->mapToGlobal(QPoint(268, 100));
     EXPECT_EQ(frame->childAt(gap.x(), gap.y()), nullptr);
 }
 
@@ -135,7 +135,7 @@ TEST_F(Form1Accessibility, PictureAreasOfferNoActionAndNeverTakeTheFocus) {
     ASSERT_NE(image->actionInterface(), nullptr);
     EXPECT_TRUE(image->actionInterface()->actionNames().isEmpty());
     image->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form_->Button2));
 }
 
 TEST_F(Form1Accessibility, ButtonIsPressedByItsPressAction) {
@@ -173,7 +173,7 @@ TEST_P(Form1InputWhileTheBoxIsOpen, DoesNothing) {
         [&] {
             WritePicture(40, 40);
             input.send(*form_->Button2);
-            buttonDownWhileOpen = static_cast<QPushButton*>(form_->Button2->Widget())->isDown();
+            buttonDownWhileOpen = static_cast<QPushButton*>(WidgetOf(*form_->Button2))->isDown();
             WaitForDelayedClick();
         });
     ASSERT_EQ(boxes.size(), 1u) << input.what;
@@ -189,19 +189,19 @@ const BlockedInput kBlockedInputs[] = {
      }},
     {"focus action",
      [](TButton& button) {
-         button.Widget()->clearFocus();
+         WidgetOf(button)->clearFocus();
          Interface(button)->actionInterface()->doAction(
              QAccessibleActionInterface::setFocusAction());
          // Had it gone through, the button would be its window's focus again.
-         if (button.Widget()->window()->focusWidget() == button.Widget()) {
+         if (WidgetOf(button)->window()->focusWidget() == WidgetOf(button)) {
              ADD_FAILURE() << "the focus action reached the window";
          }
-         button.Widget()->setFocus();
+         WidgetOf(button)->setFocus();
      }},
     {"click already on its way",
      [](TButton& button) {
          // As the end of a delayed press that started before the box opened.
-         static_cast<QPushButton*>(button.Widget())->clicked();
+         static_cast<QPushButton*>(WidgetOf(button))->clicked();
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Paths, Form1InputWhileTheBoxIsOpen, ::testing::ValuesIn(kBlockedInputs),

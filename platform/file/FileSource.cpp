@@ -1,4 +1,4 @@
-#include "platform/bmp/FileSource.h"
+#include "platform/file/FileSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
