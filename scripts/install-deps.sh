@@ -5,7 +5,8 @@
 #   install-deps.sh build   compiler, CMake, Qt 6 Widgets, GoogleTest, libxcb (the X test harness)
 #   install-deps.sh run     build + the fonts the window uses
 #   install-deps.sh bench   run + Xvfb (the start-up benchmark), desktop-file-utils
-#   install-deps.sh test    bench + xdotool, ImageMagick, clang and its fuzzer runtime
+#   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
+#                           bindings, clang and its fuzzer runtime
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev)
@@ -14,6 +15,7 @@ build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei fonts-dejavu-core)
 bench_pkgs=("${run_pkgs[@]}" xvfb xauth desktop-file-utils)
 test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils imagemagick
+           dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            clang libclang-rt-14-dev)
 
 case "${1:-test}" in
