@@ -6,19 +6,22 @@
 #include <QRect>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/Widgets.h"
 
 namespace {
 
 struct Scaled {
     const char* what;
     int pixelsPerInch;
-    const char* face;
-    int fontPixels;  // 11 x density / 96
-    int textHeight;  // measured height of "0" in that font
-    QRect image1;    // edges x textHeight / 11, each rounded
+    std::vector<std::string> families;  // asked for, first choice first; none: the default
+    const char* face;                   // what the machine gives (the scripts install each)
+    int fontPixels;                     // 11 x density / 96
+    int textHeight;                     // measured height of "0" in that font
+    QRect image1;                       // edges x textHeight / 11, each rounded
     QRect image2;
     QRect button2;
 };
@@ -27,37 +30,74 @@ class ScalingRule : public ::testing::TestWithParam<Scaled> {
   protected:
     void TearDown() override {
         Screen->SetPixelsPerInch(0);
-        Screen->SetDefaultFontName("FreeSans");
+        Screen->SetDefaultFontFamilies(defaultFamilies_);
     }
+
+  private:
+    const std::vector<std::string> defaultFamilies_ = Screen->DefaultFontFamilies();
 };
 
 TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
     const Scaled& c = GetParam();
     Screen->SetPixelsPerInch(c.pixelsPerInch);
-    Screen->SetDefaultFontName(c.face);
+    if (!c.families.empty()) {
+        Screen->SetDefaultFontFamilies(c.families);
+    }
     TForm1 form;
-    EXPECT_EQ(form.Window()->font().pixelSize(), c.fontPixels) << c.what;
-    EXPECT_EQ(QFontInfo(form.Window()->font()).family().toStdString(), c.face) << c.what;
+    EXPECT_EQ(WindowOf(form)->font().pixelSize(), c.fontPixels) << c.what;
+    EXPECT_EQ(QFontInfo(WindowOf(form)->font()).family().toStdString(), c.face) << c.what;
     EXPECT_EQ(form.MeasuredTextHeight(), c.textHeight) << c.what;
-    EXPECT_EQ(form.Image1->Widget()->geometry(), c.image1) << c.what;
-    EXPECT_EQ(form.Image2->Widget()->geometry(), c.image2) << c.what;
-    EXPECT_EQ(form.Button2->Widget()->geometry(), c.button2) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Image1)->geometry(), c.image1) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Image2)->geometry(), c.image2) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), c.button2) << c.what;
     // The window's outer size is never scaled.
-    EXPECT_EQ(form.Window()->size(), QSize(544, 357)) << c.what;
+    EXPECT_EQ(WindowOf(form)->size(), QSize(544, 357)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScalingRule,
     ::testing::Values(
-        Scaled{"as stored", 96, "FreeSans", 11, 11, QRect(8, 8, 257, 249), QRect(272, 8, 257, 249),
+        Scaled{"as stored",
+               96,
+               {},
+               "FreeSans",
+               11,
+               11,
+               QRect(8, 8, 257, 249),
+               QRect(272, 8, 257, 249),
                QRect(200, 272, 121, 49)},
         // 14/11: 8 -> 10.18, 265 -> 337.27, 257 -> 327.09, 200 -> 254.55, 321 -> 408.55.
-        Scaled{"120 dpi", 120, "FreeSans", 14, 14, QRect(10, 10, 327, 317),
-               QRect(346, 10, 327, 317), QRect(255, 346, 154, 63)},
+        Scaled{"120 dpi",
+               120,
+               {"FreeSans"},
+               "FreeSans",
+               14,
+               14,
+               QRect(10, 10, 327, 317),
+               QRect(346, 10, 327, 317),
+               QRect(255, 346, 154, 63)},
         // 13/11: 8 -> 9.45, 265 -> 313.18, 257 -> 303.73, 272 -> 321.45, 529 -> 625.18,
         // 200 -> 236.36, 321 -> 379.36.
-        Scaled{"a taller face", 96, "DejaVu Sans", 11, 13, QRect(9, 9, 304, 295),
-               QRect(321, 9, 304, 295), QRect(236, 321, 143, 58)}),
+        Scaled{"a taller face",
+               96,
+               {"DejaVu Sans"},
+               "DejaVu Sans",
+               11,
+               13,
+               QRect(9, 9, 304, 295),
+               QRect(321, 9, 304, 295),
+               QRect(236, 321, 143, 58)},
+        // Without the first choice: the machine's sans-serif face, DejaVu Sans
+        // where fontconfig has its Debian settings.
+        Scaled{"first choice missing",
+               96,
+               {"No Such Face", "sans-serif"},
+               "DejaVu Sans",
+               11,
+               13,
+               QRect(9, 9, 304, 295),
+               QRect(321, 9, 304, 295),
+               QRect(236, 321, 143, 58)}),
     NameByWhat());
 
 }  // namespace
