@@ -77,8 +77,18 @@ class FieldTable {
     }
 
     bool HasTable() const { return !table_.empty(); }
+
+    // The table by value, for the row loops: every store of theirs goes
+    // through a byte pointer, which could alias anything reached through
+    // `this`, so members would be loaded again for every pixel.
+    struct Lookup {
+        const BgrImage* table;
+        std::uint32_t mask;
+        int shift;
+        BgrImage operator()(std::uint32_t pixel) const { return table[(pixel & mask) >> shift]; }
+    };
     // Only when HasTable().
-    BgrImage Lookup(std::uint32_t pixel) const { return table_[(pixel & mask_) >> shift_]; }
+    Lookup Table() const { return {table_.data(), mask_, shift_}; }
     BgrImage Scaled(std::uint32_t pixel) const { return Place(scale_(pixel)); }
 
   private:
@@ -104,9 +114,14 @@ class Fields {
         : blue_(masks.blue, 0), green_(masks.green, 1), red_(masks.red, 2) {}
 
     bool HaveTables() const { return blue_.HasTable() && green_.HasTable() && red_.HasTable(); }
-    BgrImage Lookup(std::uint32_t pixel) const {
-        return blue_.Lookup(pixel) | green_.Lookup(pixel) | red_.Lookup(pixel);
-    }
+    struct Lookup {
+        FieldTable::Lookup blue, green, red;
+        BgrImage operator()(std::uint32_t pixel) const {
+            return blue(pixel) | green(pixel) | red(pixel);
+        }
+    };
+    // Only when HaveTables().
+    Lookup Tables() const { return {blue_.Table(), green_.Table(), red_.Table()}; }
     BgrImage Scaled(std::uint32_t pixel) const {
         return blue_.Scaled(pixel) | green_.Scaled(pixel) | red_.Scaled(pixel);
     }
@@ -133,7 +148,8 @@ class RowConverter {
         } else if (bits_ == 16) {
             images_.resize(std::size_t{1} << 16);
             for (std::uint32_t word = 0; word < images_.size(); ++word) {
-                images_[word] = fields_.HaveTables() ? fields_.Lookup(word) : fields_.Scaled(word);
+                images_[word] =
+                    fields_.HaveTables() ? fields_.Tables()(word) : fields_.Scaled(word);
             }
         }
     }
@@ -142,15 +158,17 @@ class RowConverter {
         const BgrImage* images = images_.data();
         switch (bits_) {
             case 8:
-                WriteBgrRow(out, width, [&](std::size_t x) { return images[row[x]]; });
+                WriteBgrRow(out, width, [row, images](std::size_t x) { return images[row[x]]; });
                 break;
             case 16:
-                WriteBgrRow(out, width, [&](std::size_t x) { return images[WordAt<2>(row, x)]; });
+                WriteBgrRow(out, width,
+                            [row, images](std::size_t x) { return images[WordAt<2>(row, x)]; });
                 break;
             case 32:
                 if (fields_.HaveTables()) {
+                    const Fields::Lookup lookup = fields_.Tables();
                     WriteBgrRow(out, width,
-                                [&](std::size_t x) { return fields_.Lookup(WordAt<4>(row, x)); });
+                                [row, lookup](std::size_t x) { return lookup(WordAt<4>(row, x)); });
                 } else {
                     WriteBgrRow(out, width,
                                 [&](std::size_t x) { return fields_.Scaled(WordAt<4>(row, x)); });
