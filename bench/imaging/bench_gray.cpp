@@ -83,6 +83,7 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
                std::vector<std::uint8_t>& work, std::vector<std::uint8_t>& copy,
                std::size_t stride) {
     const std::size_t size = pristine.size();
+    const auto bytes = static_cast<double>(size);
     PlainBitmap bitmap{work.data(), kSide, kSide, stride};
     // memcpy and conversion alternate, so that both see the machine in the same state.
     std::vector<double> memcpyRuns, convertRuns;
@@ -97,7 +98,7 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
     // The machine's speed may drift during the run; each pair was timed back
     // to back, so the ratio is the median of the pairs' ratios.
     std::vector<double> ratios;
-    for (int i = 0; i < kRepetitions; ++i) {
+    for (std::size_t i = 0; i < convertRuns.size(); ++i) {
         ratios.push_back(convertRuns[i] / memcpyRuns[i]);
     }
     const double ratio = Median(ratios);
@@ -113,7 +114,7 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
             });
         });
         std::printf("  %-6s %-7s kernel %8.2f ms  %6.2f GB/s  (%.2f x memcpy)\n", name,
-                    imaging::GrayKernelLevelName(level), ms, size / ms / 1e6, ms / memcpyMs);
+                    imaging::GrayKernelLevelName(level), ms, bytes / ms / 1e6, ms / memcpyMs);
     }
     // A last check that the chosen path gave the exact values.
     std::memcpy(work.data(), pristine.data(), size);
@@ -128,9 +129,9 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
             std::exit(1);
         }
     }
-    std::printf("  %-6s memcpy  %8.2f ms  %6.2f GB/s\n", name, memcpyMs, size / memcpyMs / 1e6);
+    std::printf("  %-6s memcpy  %8.2f ms  %6.2f GB/s\n", name, memcpyMs, bytes / memcpyMs / 1e6);
     std::printf("  %-6s convert %8.2f ms  %6.2f GB/s  (ConvertToGrayscale, %s)\n", name, convertMs,
-                size / convertMs / 1e6,
+                bytes / convertMs / 1e6,
                 imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()));
     return {memcpyMs, convertMs, ratio};
 }
