@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
-#include "platform/errors/Exception.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpValidate.h"
+#include "platform/errors/Exception.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
 
@@ -95,6 +95,6 @@ TEST_P(TinyFileClaimingAHugePicture, IsRefusedBeforeAllocationOrLoadsWithinTheBu
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TinyFileClaimingAHugePicture, ::testing::ValuesIn(kTinyFiles),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& testCase) { return std::string(testCase.param.what); });
 
 }  // namespace

@@ -256,7 +256,7 @@ TEST_P(DecodeColourTable, MissingEntriesReadAsBlack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, DecodeColourTable, ::testing::ValuesIn(ColourTableCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST(DecodeOffset, PixelsAreFoundThroughTheFileHeadersOffset) {
     bmpgen::BmpFile file = bmpgen::Rgb24(3, 2, TrueColour);
