@@ -9,6 +9,7 @@ set -euo pipefail
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils imagemagick
+           dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            desktop-file-utils clang libclang-rt-14-dev)
 
 case "${1:-test}" in

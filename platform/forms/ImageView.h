@@ -9,12 +9,14 @@
 // and keeps that part until the picture or the area's size changes.
 class ImageView : public QWidget, public TPictureViewer {
   public:
-    ImageView();
+    explicit ImageView(QWidget* parent);
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
+    const TPicture* Picture() const { return picture_; }
 
     void PreparePicture(const TPicture& picture) override;
+    // Also tells assistive technology that what the area holds has changed.
     void ShowPreparedPicture() noexcept override;
     void DropPreparedPicture() noexcept override;
 

@@ -1,5 +1,6 @@
 #include "platform/forms/TApplication.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -14,9 +15,17 @@
 #include <system_error>
 
 #include "platform/errors/Exception.h"
+#include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
+#include "platform/forms/FontDefaults.h"
 #include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/Widgets.h"
+
+struct TApplication::Toolkit {
+    Toolkit(int& argc, char** argv) : application(argc, argv) {}
+    QApplication application;
+};
 
 namespace {
 
@@ -65,12 +74,20 @@ void TApplication::Initialize() {
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
 
     // The program reads no arguments: the toolkit sees only the program's name.
+    // Assistive technology may start after the program, and the toolkit only
+    // asks at start-up whether one runs: so the program offers itself to any
+    // accessibility bus there is, or that comes up later.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+
     argc_ = 1;
     argv_[0] = executable_.data();
     argv_[1] = nullptr;
-    toolkit_ = std::make_unique<QApplication>(argc_, argv_);
+    toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
+    QAccessible::installFactory(FormPartInterface);
 
     // The classic, unthemed look whatever the desktop's theme.
     if (QStyle* style = QStyleFactory::create("Windows")) {
@@ -78,22 +95,30 @@ void TApplication::Initialize() {
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
     QFont font(QString::fromStdString(Screen->DefaultFontName()));
-    font.setPixelSize(static_cast<int>(std::lround(11.0 * Screen->PixelsPerInch() / 96.0)));
+    font.setPixelSize(static_cast<int>(
+        std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
     QApplication::setFont(font);
 
-    for (const char* icon : {":/MAINICON", ":/MAINICON.ico", ":/MAINICON.png"}) {
-        if (QFile::exists(icon)) {
-            QApplication::setWindowIcon(QIcon(icon));
-            break;
-        }
+    if (QFile::exists(":/MAINICON")) {
+        QApplication::setWindowIcon(QIcon(":/MAINICON"));
     }
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form, std::function<void()> forget) {
+TForm* TApplication::AddForm(const std::function<std::unique_ptr<TForm>()>& create,
+                             std::function<void()> forget) {
+    Initialize();
+    std::unique_ptr<TForm> form;
+    try {
+        form = create();
+    } catch (...) {
+        AbortStart(std::current_exception());
+    }
+    TForm* created = form.get();
     if (mainForm_ == nullptr) {
-        mainForm_ = form.get();
+        mainForm_ = created;
     }
     forms_.push_back({std::move(form), std::move(forget)});
+    return created;
 }
 
 void TApplication::AbortStart(std::exception_ptr error) {
@@ -145,7 +170,7 @@ void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
 }
 
 void TApplication::ShowException(const std::string& message) {
-    QWidget* owner = mainForm_ != nullptr ? mainForm_->Window() : nullptr;
+    QWidget* owner = mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                     QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);

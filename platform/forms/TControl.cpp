@@ -1,15 +1,28 @@
 #include "platform/forms/TControl.h"
 
-#include <QWidget>
+#include "platform/forms/Widgets.h"
 
-TControl::TControl(std::unique_ptr<QWidget> widget) : widget_(std::move(widget)) {}
+TControl::TControl(std::unique_ptr<ControlWidget> widget) : widget_(std::move(widget)) {}
 
 TControl::~TControl() = default;
+
+void TControl::SetName(std::string name) {
+    name_ = std::move(name);
+    if (QWidget* widget = WidgetOf(*this)) {
+        widget->setObjectName(QString::fromStdString(name_));
+    }
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left;
     top_ = top;
     width_ = width;
     height_ = height;
-    widget_->setGeometry(left, top, width, height);
+    if (QWidget* widget = WidgetOf(*this)) {
+        widget->setGeometry(left, top, width, height);
+    }
+}
+
+QWidget* WidgetOf(const TControl& control) {
+    return control.Toolkit().widget;
 }
