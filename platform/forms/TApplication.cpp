@@ -21,6 +21,7 @@
 #include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
+#include "platform/forms/WindowFont.h"
 
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}
@@ -94,7 +95,7 @@ void TApplication::Initialize() {
         QApplication::setStyle(style);  // the application owns it
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
-    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    QFont font = WindowFont();
     font.setPixelSize(static_cast<int>(
         std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
     QApplication::setFont(font);
