@@ -6,9 +6,9 @@
 #   install-deps.sh test    run + test tools (Xvfb, xdotool, screenshots, desktop-file-utils, clang fuzzer)
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev)
+build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev googletest libgtest-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
-test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils imagemagick
+test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
            desktop-file-utils clang libclang-rt-14-dev)
 
 case "${1:-test}" in

@@ -14,6 +14,7 @@
 
 #include "platform/forms/AppText.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/X11Session.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void TApplication::Initialize() {
     toolkit_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
+    AskForRealKeyReleasesOnly();
 
     // The classic, unthemed look whatever the desktop's theme.
     if (QStyle* style = QStyleFactory::create("Windows")) {
@@ -101,7 +103,9 @@ void TApplication::Run() {
     Initialize();
     if (mainForm_ != nullptr) {
         // A Linux process is started without a show command: the window
-        // opens in its normal state.
+        // opens in its normal state. The title labels its task-bar button;
+        // the window's caption stays its own.
+        SetIconName(*mainForm_->Window(), QString::fromStdString(title_));
         mainForm_->Show();
         QApplication::exec();
     }
