@@ -1,16 +1,23 @@
 // The program among other programs on a server without a window manager: a
-// key held down and the label a task bar shows for it.
+// key held down, the label a task bar shows for it, and a picture that another
+// program holds open for writing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QString>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/ProgramOnX.h"
+#include "tools/bmpgen/BmpWriter.h"
+#include "tools/sample/SamplePicture.h"
 
 namespace e2e {
 namespace {
@@ -154,6 +161,50 @@ TEST_F(Desktop, TheTaskBarShowsTheApplicationTitleAndTheCaptionStays) {
     EXPECT_EQ(client_->Text(*form, "_NET_WM_NAME"), "Form1");
     EXPECT_EQ(client_->Text(*form, "WM_NAME"), "Form1");
     EXPECT_EQ(client_->Text(*form, "WM_CLASS"), std::string("grayside\0grayside\0", 18));
+}
+
+TEST_F(Desktop, AFileHeldOpenForWritingIsRefusedUntilTheWriterClosesIt) {
+    const auto form = StartProgram();
+    ASSERT_TRUE(form);
+    Focus(*form);
+    PressKey("Return");
+    ASSERT_TRUE(WaitForPixel(kImage2.x, kImage2.y, Packed(gray_.Pixel(0, 0))));
+
+    // This process opens the file for writing and keeps it open.
+    Descriptor writer(::open(File().c_str(), O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(writer.Get(), 0);
+    PressKey("Return");
+    const auto box = WaitForErrorBox();
+    ASSERT_TRUE(box) << "no error box for a file held open for writing";
+    EXPECT_TRUE(WaitForText(*box, QString::fromUtf8("不能打开文件 a07.BMP.")))
+        << "the error box does not show \"不能打开文件 a07.BMP.\"";
+    Focus(*box);
+    PressKey("Return");
+    ASSERT_TRUE(client_->WaitForGone(*box, Clock::now() + 10s));
+    ExpectPictures(Screenshot(), "after the refused press");
+
+    // The writer puts another picture of the same size in place and closes the
+    // file: the next press shows it.
+    const auto inverted = [](int x, int y) {
+        const bmpgen::Rgb c = sample::ColourAt(x, y);
+        return bmpgen::Rgb{static_cast<std::uint8_t>(255 - c.red),
+                           static_cast<std::uint8_t>(255 - c.green),
+                           static_cast<std::uint8_t>(255 - c.blue)};
+    };
+    const std::string other = (folder_ / "other.bmp").string();
+    ASSERT_TRUE(bmpgen::WriteRgb24(other, sample::kWidth, sample::kHeight, inverted));
+    std::ifstream in(other, std::ios::binary);
+    const std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(::pwrite(writer.Get(), bytes.data(), bytes.size(), 0),
+              static_cast<ssize_t>(bytes.size()));
+    writer.Close();
+    Focus(*form);
+    PressKey("Return");
+    const bmpgen::Rgb first = inverted(0, 0);
+    EXPECT_TRUE(WaitForPixel(
+        kImage1.x, kImage1.y,
+        (std::uint32_t{first.red} << 16) | (std::uint32_t{first.green} << 8) | first.blue))
+        << "the picture the writer left was not loaded";
 }
 
 }  // namespace
