@@ -19,6 +19,8 @@ TForm1::TForm1() : TForm("TForm1") {
 void TForm1::Button2Click(TObject* /*Sender*/) {
     const auto bitmap = std::make_unique<TBitmap>();
     bitmap->LoadFromFile("a07.BMP");
+    // The pictures change on screen only once the whole handler has succeeded:
+    // a failure in any step below leaves both as they were.
     Image1->Picture()->SetBitmap(*bitmap);
     // The conversion is for 24 bits per pixel only; the left side shows the
     // file as loaded, whatever its depth.

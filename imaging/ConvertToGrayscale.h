@@ -27,12 +27,23 @@ void ConvertToGrayscale(Bitmap& bitmap) {
         return;
     }
     const imaging::GrayRowKernel convertRow = imaging::ChosenGrayRowKernel();
+    // The kernel asks for the next row's memory ahead of time. Its address is
+    // not asked for before its turn: it is guessed from the step between the
+    // last two rows (for the first row, the next bytes), and a wrong guess only
+    // costs a wasted prefetch.
+    std::uintptr_t previous = 0;
     for (std::int32_t r = 0; r < height; ++r) {
         std::uint8_t* const p = bitmap.ScanLine(r);
         const std::int32_t width = bitmap.Width();
+        const auto here = reinterpret_cast<std::uintptr_t>(p);
+        const std::uintptr_t step =
+            r == 0 ? 3 * static_cast<std::uintptr_t>(width) : here - previous;
+        previous = here;
         if (width <= 0) {
             continue;
         }
-        convertRow(p, width);
+        const auto next =
+            r + 1 < height ? reinterpret_cast<const std::uint8_t*>(here + step) : nullptr;
+        convertRow(p, width, next);
     }
 }

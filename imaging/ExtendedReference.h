@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "imaging/GrayWeights.h"
 #include "imaging/UInt128.h"
 
 namespace imaging {
@@ -71,9 +72,9 @@ constexpr Extended NearestExtended(std::uint32_t numerator, std::uint32_t denomi
     return {};
 }
 
-inline constexpr Extended kRedWeight = NearestExtended(3, 10);
-inline constexpr Extended kGreenWeight = NearestExtended(59, 100);
-inline constexpr Extended kBlueWeight = NearestExtended(11, 100);
+inline constexpr Extended kRedWeight = NearestExtended(kRedHundredths, 100);
+inline constexpr Extended kGreenWeight = NearestExtended(kGreenHundredths, 100);
+inline constexpr Extended kBlueWeight = NearestExtended(kBlueHundredths, 100);
 
 // channel * weight, rounded once.
 constexpr Extended ExtendedProduct(std::uint8_t channel, Extended weight) {
@@ -131,13 +132,6 @@ constexpr std::uint8_t ReferenceGray(std::uint8_t red, std::uint8_t green, std::
     s = ExtendedSum(s, ExtendedProduct(green, kGreenWeight));
     s = ExtendedSum(s, ExtendedProduct(blue, kBlueWeight));
     return static_cast<std::uint8_t>(TruncateToInteger(s));
-}
-
-// The weighted sum scaled to integers, q = 30 R + 59 G + 11 B. When q is not a
-// multiple of 100 the gray value is q / 100; only the multiples depend on the
-// extended rounding and may come out one less.
-constexpr std::uint32_t HundredfoldSum(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return 30u * red + 59u * green + 11u * blue;
 }
 
 }  // namespace imaging

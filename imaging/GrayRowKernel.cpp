@@ -9,7 +9,7 @@ namespace imaging {
 namespace {
 
 struct Supported {
-    std::array<GrayKernelLevel, 3> levels{};
+    std::array<GrayKernelLevel, 4> levels{};
     std::size_t count = 0;
 };
 
@@ -25,6 +25,9 @@ Supported Probe() {
     if (__builtin_cpu_supports("avx2")) {
         s.levels[s.count++] = GrayKernelLevel::Avx2;
     }
+#endif
+#if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
+    s.levels[s.count++] = GrayKernelLevel::Neon;  // part of every AArch64 processor
 #endif
     return s;
 }
@@ -44,6 +47,8 @@ const char* GrayKernelLevelName(GrayKernelLevel level) {
             return "sse4.1";
         case GrayKernelLevel::Avx2:
             return "avx2";
+        case GrayKernelLevel::Neon:
+            return "neon";
     }
     return "?";
 }
@@ -66,6 +71,10 @@ GrayRowKernel GrayRowKernelFor(GrayKernelLevel level) {
                 return kernels::ConvertRowSse41;
             case GrayKernelLevel::Avx2:
                 return kernels::ConvertRowAvx2;
+#endif
+#if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
+            case GrayKernelLevel::Neon:
+                return kernels::ConvertRowNeon;
 #endif
             default:
                 return nullptr;

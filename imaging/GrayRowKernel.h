@@ -10,10 +10,12 @@
 namespace imaging {
 
 // Turns `width` pixels (3 bytes each: blue, green, red) starting at `row`
-// gray in place; touches no byte past row + 3 * width.
-using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width);
+// gray in place; touches no byte past row + 3 * width. `nextRow` is where the
+// caller goes next, only a hint for asking memory ahead: any address will do,
+// or nullptr; it is never read or written.
+using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 
-enum class GrayKernelLevel { Scalar, Sse41, Avx2 };
+enum class GrayKernelLevel { Scalar, Sse41, Avx2, Neon };
 
 const char* GrayKernelLevelName(GrayKernelLevel level);
 

@@ -108,7 +108,7 @@ Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
             std::memcpy(work.data(), pristine.data(), size);
             return TimeMs([&] {
                 for (std::int32_t r = 0; r < kSide; ++r) {
-                    kernel(work.data() + stride * static_cast<std::size_t>(r), kSide);
+                    kernel(work.data() + stride * static_cast<std::size_t>(r), kSide, nullptr);
                 }
             });
         });

@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 
 #include "platform/bitmap/TBitmap.h"
@@ -8,22 +10,27 @@
 
 namespace {
 
-// Smaller than the loader's own cap so that run-length files that blow up
-// into huge zero-filled pictures do not slow the search down; the checks are
-// the same code whatever the cap.
-constexpr std::uint64_t kFuzzMaxPixels = std::uint64_t{1} << 20;
+// By default a budget far below the loader's own, so that run-length files
+// that blow up into huge zero-filled pictures do not slow the short search
+// down; the checks are the same code whatever the budget. With
+// GRAYSIDE_FUZZ_LIMITS=program the target runs with the program's own budget.
+constexpr std::uint64_t kShortRunBudget = std::uint64_t{8} << 20;
 
-// Reads the result the way the program does: every pixel for small pictures,
-// the corners for large ones.
+BmpLimits limits{kShortRunBudget};
+
+// Costs what a press of the change command costs: the bitmap, its 24-bit form
+// (a writable copy when the bitmap is 24-bit already, as the gray copy is),
+// and reads the result: every byte of small pictures, the corners of large ones.
 void Use(const TBitmap& bitmap) {
     if (bitmap.Empty()) {
         return;
     }
+    TBitmap rgb = bitmap.ToRgb24();
+    std::uint8_t* const bits = rgb.Bits();
     const std::int32_t w = bitmap.Width();
     const std::int32_t h = bitmap.Height();
-    volatile std::uint8_t sink = 0;
+    volatile std::uint8_t sink = bits[0];
     if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= 4096) {
-        const TBitmap rgb = bitmap.ToRgb24();
         for (std::int32_t y = 0; y < h; ++y) {
             const std::uint8_t* row = rgb.ScanLine(y);
             for (std::size_t i = 0; i < rgb.Stride(); ++i) {
@@ -39,10 +46,17 @@ void Use(const TBitmap& bitmap) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    const char* mode = std::getenv("GRAYSIDE_FUZZ_LIMITS");
+    if (mode != nullptr && std::strcmp(mode, "program") == 0) {
+        limits = BmpLimits{};
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const TBitmap bitmap =
-            DecodeBmp(SpanSource(std::span(data, size)), BmpLimits{kFuzzMaxPixels});
+        const TBitmap bitmap = DecodeBmp(SpanSource(std::span(data, size)), limits);
         Use(bitmap);
     } catch (const BmpError&) {
         // A refused file is a correct answer.

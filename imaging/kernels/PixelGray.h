@@ -9,17 +9,30 @@
 #include <cstdint>
 
 #include "imaging/GrayTables.h"
+#include "imaging/GrayWeights.h"
 
 namespace imaging::kernels {
 namespace {
 
-// q / 100 for q <= 25500, as (q * 5243) >> 19; the vector kernels use the same
-// multiplier with a 16-bit high multiply and a shift by 3.
+// One pixel's channels by name, so that no call can mix up their order; in
+// memory a pixel is blue, green, red.
+struct PixelRgb {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+inline PixelRgb ReadPixel(const std::uint8_t* bgr) {
+    return {bgr[2], bgr[1], bgr[0]};
+}
+
+// q / 100 for every q a pixel gives, as (q * 5243) >> 19; the vector kernels
+// use the same multiplier with a 16-bit high multiply and a shift by 3.
 inline constexpr std::uint32_t kDivideBy100Multiplier = 5243;
 inline constexpr int kDivideBy100Shift = 19;
 
 constexpr bool DividesBy100ForEveryQ() {
-    for (std::uint32_t q = 0; q <= 25500; ++q) {
+    for (std::uint32_t q = 0; q <= kLargestHundredfoldSum; ++q) {
         if (((q * kDivideBy100Multiplier) >> kDivideBy100Shift) != q / 100) {
             return false;
         }
@@ -27,20 +40,18 @@ constexpr bool DividesBy100ForEveryQ() {
     return true;
 }
 static_assert(DividesBy100ForEveryQ());
+static_assert(kLargestHundredfoldSum < 0x8000, "q fits a signed 16-bit lane");
 
-// How far ahead in a row the vector kernels ask for memory, in bytes.
-inline constexpr std::size_t kPrefetchDistance = 2048;
-
-inline std::uint8_t CorrectionBit(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    return static_cast<std::uint8_t>((kGrayCorrectionBits[(red << 8) | green] >> (blue / 100)) &
-                                     1u);
+inline std::uint8_t CorrectionBit(PixelRgb c) {
+    return static_cast<std::uint8_t>(
+        (kGrayCorrectionBits[CorrectionIndex(c.red, c.green)] >> CorrectionBitOf(c.blue)) & 1u);
 }
 
-inline std::uint8_t GrayOfPixel(std::uint32_t blue, std::uint32_t green, std::uint32_t red) {
-    const std::uint32_t q = 30 * red + 59 * green + 11 * blue;
+inline std::uint8_t GrayOfPixel(PixelRgb c) {
+    const std::uint32_t q = HundredfoldSum(c.red, c.green, c.blue);
     std::uint32_t k = (q * kDivideBy100Multiplier) >> kDivideBy100Shift;
     if (k * 100 == q) {
-        k -= CorrectionBit(red, green, blue);
+        k -= CorrectionBit(c);
     }
     return static_cast<std::uint8_t>(k);
 }
@@ -51,8 +62,7 @@ inline std::uint32_t ScalarCorrections(const std::uint8_t* block, std::uint32_t 
     std::uint32_t bits = 0;
     while (hits != 0) {
         const int i = __builtin_ctz(hits);
-        const std::uint8_t* px = block + 3 * i;
-        bits |= std::uint32_t{CorrectionBit(px[2], px[1], px[0])} << i;
+        bits |= std::uint32_t{CorrectionBit(ReadPixel(block + 3 * i))} << i;
         hits &= hits - 1;
     }
     return bits;
@@ -65,15 +75,14 @@ inline std::uint32_t ScalarCorrections(const std::uint8_t* block, std::uint32_t 
 // the vector code's slow path.
 inline std::uint8_t LoneDarkerPixel(const std::uint8_t* block, std::uint32_t hits, int lastPixel) {
     const int i = __builtin_ctz(hits | (std::uint32_t{1} << lastPixel));
-    const std::uint8_t* px = block + 3 * i;
     const std::uint32_t lone = (hits & (hits - 1)) == 0 ? 1u : 0u;
-    const std::uint32_t darker = CorrectionBit(px[2], px[1], px[0]) & (hits >> i) & lone;
+    const std::uint32_t darker = CorrectionBit(ReadPixel(block + 3 * i)) & (hits >> i) & lone;
     return static_cast<std::uint8_t>(darker != 0 ? i : 0xFF);
 }
 
 inline void ConvertPixelsScalar(std::uint8_t* p, std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i, p += 3) {
-        const std::uint8_t v = GrayOfPixel(p[0], p[1], p[2]);
+        const std::uint8_t v = GrayOfPixel(ReadPixel(p));
         p[2] = v;
         p[1] = v;
         p[0] = v;

@@ -3,7 +3,7 @@
 
 namespace imaging::kernels {
 
-void ConvertRowScalar(std::uint8_t* row, std::int32_t width) {
+void ConvertRowScalar(std::uint8_t* row, std::int32_t width, const std::uint8_t* /*nextRow*/) {
     ConvertPixelsScalar(row, width);
 }
 

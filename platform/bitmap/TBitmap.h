@@ -91,7 +91,11 @@ class TBitmap {
     // True when both bitmaps share one set of pixel bytes.
     bool SharesPixelsWith(const TBitmap& other) const;
 
-    // Reads a BMP file; on failure throws an Exception and leaves this bitmap as it was.
+    // Reads a BMP file; on failure throws an Exception (or std::bad_alloc when
+    // memory runs out) and leaves this bitmap as it was. Nothing large is
+    // allocated for a picture over the loader's budget (kPictureBudgetBytes).
+    // It belongs to the file access (platform/file, grayside_file), which a
+    // program that loads files links; the bitmap itself knows no files.
     void LoadFromFile(const std::string& fileName);
 
     // The colour of one pixel, x from the left and y from the top.

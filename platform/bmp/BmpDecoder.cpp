@@ -11,7 +11,7 @@ namespace {
 std::vector<TRgbQuad> ReadPalette(const ByteSource& source, const BmpLayout& layout) {
     std::vector<std::uint8_t> bytes(std::size_t{layout.paletteEntries} * layout.paletteEntrySize);
     if (!source.Read(layout.paletteOffset, bytes)) {
-        throw BmpError(BmpFailure::Truncated);
+        throw BmpError(BmpReason::ColourTableCut);
     }
     std::vector<TRgbQuad> palette(layout.paletteEntries);
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -33,7 +33,7 @@ TBitmap DecodePixels(const ByteSource& source, const BmpLayout& layout) {
         case PixelPath::Rle24:
             return DecodeRle24(source, layout);
     }
-    throw BmpError(BmpFailure::Invalid);
+    throw BmpError(BmpReason::Compression);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ TBitmap DecodeBmp(const ByteSource& source, const BmpLimits& limits) {
     const BmpFileHeader file = ReadFileHeader(source);
     CheckFileHeader(file);
     const BmpInfoHeader info = ReadInfoHeader(source);
-    const BmpLayout layout = PlanLayout(file, info, source.Size(), limits.maxPixels);
+    const BmpLayout layout = PlanLayout(file, info, source.Size(), limits.maxBytes);
 
     std::vector<TRgbQuad> palette;
     if (layout.paletteEntries > 0) {

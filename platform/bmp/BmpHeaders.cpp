@@ -23,9 +23,10 @@ std::int32_t S32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::int32_t>(U32(bytes, at));
 }
 
-void ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> into) {
+void ReadExactly(const ByteSource& source, std::uint64_t offset, std::span<std::uint8_t> into,
+                 BmpReason cut) {
     if (!source.Read(offset, into)) {
-        throw BmpError(BmpFailure::Truncated);
+        throw BmpError(cut);
     }
 }
 
@@ -42,7 +43,7 @@ TChannelMasks ReadMasks(std::span<const std::uint8_t> bytes, std::size_t at, boo
 
 BmpFileHeader ReadFileHeader(const ByteSource& source) {
     std::array<std::uint8_t, kFileHeaderSize> bytes{};
-    ReadExactly(source, 0, bytes);
+    ReadExactly(source, 0, bytes, BmpReason::FileHeaderCut);
     BmpFileHeader header;
     header.signature[0] = bytes[0];
     header.signature[1] = bytes[1];
@@ -53,11 +54,12 @@ BmpFileHeader ReadFileHeader(const ByteSource& source) {
 
 BmpInfoHeader ReadInfoHeader(const ByteSource& source) {
     std::array<std::uint8_t, kV5HeaderSize> bytes{};
-    ReadExactly(source, kFileHeaderSize, std::span(bytes).first(4));
+    ReadExactly(source, kFileHeaderSize, std::span(bytes).first(4), BmpReason::InfoHeaderCut);
     BmpInfoHeader info;
     info.size = U32(bytes, 0);
     CheckInfoHeaderSize(info.size);
-    ReadExactly(source, kFileHeaderSize, std::span(bytes).first(info.size));
+    ReadExactly(source, kFileHeaderSize, std::span(bytes).first(info.size),
+                BmpReason::InfoHeaderCut);
     info.end = kFileHeaderSize + info.size;
 
     if (info.size == kCoreHeaderSize) {
@@ -85,7 +87,7 @@ BmpInfoHeader ReadInfoHeader(const ByteSource& source) {
         const bool withAlpha = info.compression == kCompressionAlphaBitFields;
         std::array<std::uint8_t, 16> after{};
         const auto maskBytes = std::span(after).first(withAlpha ? 16 : 12);
-        ReadExactly(source, info.end, maskBytes);
+        ReadExactly(source, info.end, maskBytes, BmpReason::MasksCut);
         info.masks = ReadMasks(after, 0, withAlpha);
         info.end += maskBytes.size();
     } else if (!os2 && info.size >= kV2HeaderSize) {

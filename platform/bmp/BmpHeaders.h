@@ -46,7 +46,7 @@ struct BmpInfoHeader {
     std::uint64_t end = 0;               // offset just past the header and any masks after it
 };
 
-// Both throw BmpError: Truncated when the source ends inside the header,
-// Invalid for an information header size not in the list above.
+// Both throw BmpError: the header cut short, or an information header size
+// not in the list above.
 BmpFileHeader ReadFileHeader(const ByteSource& source);
 BmpInfoHeader ReadInfoHeader(const ByteSource& source);

@@ -6,7 +6,7 @@
 
 // One function per way of storing pixels. Each gets a checked layout and
 // returns the bitmap with its pixels; colour table and masks are set by the
-// caller. They throw BmpError(Truncated) if the source fails to deliver.
+// caller. They throw BmpError(PixelsCut) if the source fails to deliver.
 
 // Rows as stored (indexed, 16 and 32 bits with default or stated masks, 24
 // bits), read straight into the bitmap in the file's row order.

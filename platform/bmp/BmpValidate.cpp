@@ -1,5 +1,6 @@
 #include "platform/bmp/BmpValidate.h"
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 
@@ -7,11 +8,8 @@
 
 namespace {
 
-[[noreturn]] void Invalid() {
-    throw BmpError(BmpFailure::Invalid);
-}
-[[noreturn]] void Truncated() {
-    throw BmpError(BmpFailure::Truncated);
+[[noreturn]] void Refuse(BmpReason reason) {
+    throw BmpError(reason);
 }
 
 bool IsIndexedDepth(int bits) {
@@ -28,36 +26,45 @@ PixelPath ChoosePath(const BmpInfoHeader& info) {
     switch (info.compression) {
         case kCompressionNone:
             if (!IsUncompressedDepth(bits)) {
-                Invalid();
+                Refuse(BmpReason::BitCount);
             }
             return PixelPath::Uncompressed;
         case kCompressionRle8:
             if (bits != 8) {
-                Invalid();
+                Refuse(BmpReason::DepthForCompression);
             }
             return PixelPath::Rle8;
         case kCompressionRle4:
             if (bits != 4) {
-                Invalid();
+                Refuse(BmpReason::DepthForCompression);
             }
             return PixelPath::Rle4;
         case kCompressionBitFields:
-            if (os2 || (bits != 16 && bits != 32)) {
-                Invalid();  // under the 64-byte header this is Huffman coding
+            if (os2) {
+                Refuse(BmpReason::Compression);  // under the 64-byte header this is Huffman coding
+            }
+            if (bits != 16 && bits != 32) {
+                Refuse(BmpReason::DepthForCompression);
             }
             return PixelPath::BitFields;
         case kCompressionRle24:
-            if (!os2 || bits != 24) {
-                Invalid();  // otherwise JPEG data
+            if (!os2) {
+                Refuse(BmpReason::Compression);  // otherwise JPEG data
+            }
+            if (bits != 24) {
+                Refuse(BmpReason::DepthForCompression);
             }
             return PixelPath::Rle24;
         case kCompressionAlphaBitFields:
-            if (os2 || (bits != 16 && bits != 32)) {
-                Invalid();
+            if (os2) {
+                Refuse(BmpReason::Compression);
+            }
+            if (bits != 16 && bits != 32) {
+                Refuse(BmpReason::DepthForCompression);
             }
             return PixelPath::BitFields;
         default:
-            Invalid();
+            Refuse(BmpReason::Compression);
     }
 }
 
@@ -73,16 +80,16 @@ void CheckMasks(const TChannelMasks& masks, int bits) {
     std::uint32_t seen = 0;
     for (const std::uint32_t mask : colour) {
         if (!IsContiguousMask(mask) || (mask & seen) != 0) {
-            Invalid();
+            Refuse(BmpReason::Masks);
         }
         seen |= mask;
     }
     if (masks.alpha != 0 && (!IsContiguousMask(masks.alpha) || (masks.alpha & seen) != 0)) {
-        Invalid();
+        Refuse(BmpReason::Masks);
     }
     seen |= masks.alpha;
     if (bits == 16 && (seen & 0xFFFF0000u) != 0) {
-        Invalid();
+        Refuse(BmpReason::Masks);
     }
 }
 
@@ -98,7 +105,7 @@ bool IsContiguousMask(std::uint32_t mask) {
 
 void CheckFileHeader(const BmpFileHeader& header) {
     if (header.signature[0] != 'B' || header.signature[1] != 'M') {
-        Invalid();
+        Refuse(BmpReason::Signature);
     }
 }
 
@@ -114,7 +121,7 @@ void CheckInfoHeaderSize(std::uint32_t size) {
         case kV5HeaderSize:
             return;
         default:
-            Invalid();
+            Refuse(BmpReason::InfoHeaderSize);
     }
 }
 
@@ -124,16 +131,16 @@ bool IsRle(PixelPath path) {
     return path == PixelPath::Rle8 || path == PixelPath::Rle4 || path == PixelPath::Rle24;
 }
 
-// Size, depth and path; the size within the cap and its byte count representable.
-void PlanPicture(const BmpInfoHeader& info, std::uint64_t maxPixels, BmpLayout& layout) {
+// Size, depth and path.
+void PlanPicture(const BmpInfoHeader& info, BmpLayout& layout) {
     if (info.planes != 1) {
-        Invalid();
+        Refuse(BmpReason::Planes);
     }
     if (info.width <= 0 || info.width > std::numeric_limits<std::int32_t>::max()) {
-        Invalid();
+        Refuse(BmpReason::Width);
     }
     if (info.height == 0 || info.height <= std::numeric_limits<std::int32_t>::min()) {
-        Invalid();
+        Refuse(BmpReason::Height);
     }
     layout.path = ChoosePath(info);
     layout.bitsPerPixel = info.bitCount;
@@ -141,17 +148,25 @@ void PlanPicture(const BmpInfoHeader& info, std::uint64_t maxPixels, BmpLayout& 
     layout.topDown = info.height < 0;
     layout.height = static_cast<std::int32_t>(layout.topDown ? -info.height : info.height);
     if (IsRle(layout.path) && layout.topDown) {
-        Invalid();
+        Refuse(BmpReason::TopDownRle);
     }
-    const auto pixels =
-        static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height);
-    if (pixels > maxPixels) {
-        Invalid();
-    }
-    const std::uint64_t stride = TBitmap::StrideFor(layout.width, layout.bitsPerPixel);
-    if (stride >
-        std::numeric_limits<std::size_t>::max() / static_cast<std::uint64_t>(layout.height)) {
-        Invalid();
+}
+
+// What the picture will cost, checked before anything is allocated. Both
+// products fit in 64 bits (under 2^33 bytes a row, under 2^31 rows); their sum
+// may not, hence the check in two steps.
+void PlanBudget(std::uint64_t maxBytes, BmpLayout& layout) {
+    const auto rows = static_cast<std::uint64_t>(layout.height);
+    layout.bitmapBytes = TBitmap::StrideFor(layout.width, layout.bitsPerPixel) * rows;
+    layout.rgb24Bytes = TBitmap::StrideFor(layout.width, 24) * rows;
+    const std::uint64_t allowed =
+        std::min<std::uint64_t>(maxBytes, std::numeric_limits<std::size_t>::max());
+    if (layout.bitmapBytes > allowed || layout.rgb24Bytes > allowed - layout.bitmapBytes) {
+        const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+        const std::uint64_t needed = layout.rgb24Bytes > most - layout.bitmapBytes
+                                         ? most
+                                         : layout.bitmapBytes + layout.rgb24Bytes;
+        throw BmpError(needed, allowed);
     }
 }
 
@@ -164,7 +179,7 @@ void PlanMasks(const BmpInfoHeader& info, BmpLayout& layout) {
         return;
     }
     if (!info.masks) {
-        Invalid();
+        Refuse(BmpReason::Masks);
     }
     layout.masks = *info.masks;
     CheckMasks(layout.masks, layout.bitsPerPixel);
@@ -186,35 +201,35 @@ void PlanPalette(const BmpInfoHeader& info, std::uint64_t sourceSize, BmpLayout&
     }
     layout.paletteEntries = entries;
     if (layout.paletteOffset + std::uint64_t{entries} * layout.paletteEntrySize > sourceSize) {
-        Truncated();
+        Refuse(BmpReason::ColourTableCut);
     }
 }
 
 void PlanPixels(std::uint64_t sourceSize, BmpLayout& layout) {
     if (layout.pixelOffset > sourceSize) {
-        Truncated();
+        Refuse(BmpReason::PixelOffsetPastEnd);
     }
     if (IsRle(layout.path)) {
         layout.pixelBytes = sourceSize - layout.pixelOffset;  // the codes say where they end
         return;
     }
-    layout.pixelBytes = TBitmap::StrideFor(layout.width, layout.bitsPerPixel) *
-                        static_cast<std::uint64_t>(layout.height);
+    layout.pixelBytes = layout.bitmapBytes;
     if (layout.pixelBytes > sourceSize - layout.pixelOffset) {
-        Truncated();
+        Refuse(BmpReason::PixelsCut);
     }
 }
 
 }  // namespace
 
 BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
-                     std::uint64_t maxPixels) {
-    // Values first: these are Invalid whatever the source's length.
+                     std::uint64_t maxBytes) {
+    // Values first: these hold whatever the source's length.
     BmpLayout layout;
-    PlanPicture(info, maxPixels, layout);
+    PlanPicture(info, layout);
+    PlanBudget(maxBytes, layout);
     PlanMasks(info, layout);
     if (file.pixelOffset < info.end) {
-        Invalid();
+        Refuse(BmpReason::PixelOffsetInHeaders);
     }
     layout.pixelOffset = file.pixelOffset;
     // Then what must fit in the source.

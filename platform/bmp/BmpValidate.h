@@ -5,8 +5,11 @@
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpHeaders.h"
 
-// The largest picture the loader accepts, in pixels (1 GiB at 32 bits per pixel).
-inline constexpr std::uint64_t kMaxBmpPixels = std::uint64_t{1} << 28;
+// The most memory one picture may cost: the bitmap as loaded plus its 24-bit
+// form. That is what a press of the change command holds at its peak (for a
+// 24-bit file the gray copy stands in for the 24-bit form), and 512 MiB leave
+// room for photos of 8000 x 8000 pixels of 24 bits (366 MiB).
+inline constexpr std::uint64_t kPictureBudgetBytes = std::uint64_t{512} << 20;
 
 enum class PixelPath { Uncompressed, BitFields, Rle8, Rle4, Rle24 };
 
@@ -23,15 +26,18 @@ struct BmpLayout {
     std::uint32_t paletteEntries = 0;    // entries actually stored, at most 2^bits
     std::uint32_t paletteEntrySize = 4;  // 3 under the 12-byte header
     std::uint64_t pixelOffset = 0;
-    std::uint64_t pixelBytes = 0;  // the uncompressed section, or the RLE data up to the end
+    std::uint64_t pixelBytes = 0;   // the uncompressed section, or the RLE data up to the end
+    std::uint64_t bitmapBytes = 0;  // the decoded bitmap's pixel bytes
+    std::uint64_t rgb24Bytes = 0;   // those of its 24-bit form
 };
 
-// The checks, all in one place. Each throws BmpError: Invalid for impossible
-// or unsupported values, Truncated when the source is too short for them.
+// The checks, all in one place. Each throws BmpError with the reason: values
+// that are impossible, unsupported or over the budget first, then whatever
+// the source is too short for.
 void CheckFileHeader(const BmpFileHeader& header);
 void CheckInfoHeaderSize(std::uint32_t size);
 BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
-                     std::uint64_t maxPixels = kMaxBmpPixels);
+                     std::uint64_t maxBytes = kPictureBudgetBytes);
 
 // True when the set bits of `mask` form one run (and there is at least one).
 bool IsContiguousMask(std::uint32_t mask);

@@ -79,7 +79,7 @@ class CodeStream {
             const auto count =
                 static_cast<std::size_t>(std::min<std::uint64_t>(room, end_ - next_));
             if (!source_.Read(next_, std::span(window_).subspan(size_, count))) {
-                throw BmpError(BmpFailure::Truncated);
+                throw BmpError(BmpReason::PixelsCut);
             }
             next_ += count;
             size_ += count;

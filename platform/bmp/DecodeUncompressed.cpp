@@ -7,7 +7,7 @@ TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout) {
     TBitmap bitmap = TBitmap::Create(layout.width, layout.height, layout.bitsPerPixel, order,
                                      /*zeroFill=*/false);
     if (!source.Read(layout.pixelOffset, std::span(bitmap.Bits(), bitmap.SizeInBytes()))) {
-        throw BmpError(BmpFailure::Truncated);
+        throw BmpError(BmpReason::PixelsCut);
     }
     return bitmap;
 }

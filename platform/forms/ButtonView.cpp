@@ -11,7 +11,7 @@ bool WithoutShiftCtrlAlt(const QKeyEvent& event) {
 
 }  // namespace
 
-ButtonView::ButtonView() {
+ButtonView::ButtonView(QWidget* parent) : QPushButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     setDefault(false);

@@ -6,7 +6,7 @@
 // Ctrl or Alt is held (the keypad's Enter counts as Enter).
 class ButtonView : public QPushButton {
   public:
-    ButtonView();
+    explicit ButtonView(QWidget* parent);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

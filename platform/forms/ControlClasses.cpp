@@ -23,7 +23,7 @@ template <class T>
 TControlClass MakeClass(std::string name) {
     TControlClass cls;
     cls.name = std::move(name);
-    cls.create = [] { return std::make_unique<T>(); };
+    cls.create = [](TForm& owner) { return std::make_unique<T>(owner); };
     Add<TControl>(cls, "Left", [](TControl& c, const TLayoutProperty& p, const TForm&) {
         c.SetLeft(LayoutInteger(p));
     });

@@ -15,11 +15,11 @@ class TForm;
 // look up event handlers by name.
 using TPropertySetter = std::function<void(TControl&, const TLayoutProperty&, const TForm&)>;
 
-// A control class that stored layouts can name: how to create one and the
-// table of its properties (those of its base classes included).
+// A control class that stored layouts can name: how to create one on a form
+// and the table of its properties (those of its base classes included).
 struct TControlClass {
     std::string name;
-    std::function<std::unique_ptr<TControl>()> create;
+    std::function<std::unique_ptr<TControl>(TForm& owner)> create;
     std::map<std::string, TPropertySetter, std::less<>> properties;
 };
 

@@ -1,11 +1,11 @@
 #include "platform/forms/ImageView.h"
 
 #include <QPainter>
+#include <new>
 
-#include "platform/forms/TPicture.h"
 #include "platform/forms/VisibleImage.h"
 
-ImageView::ImageView() {
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     // Not opaque: the form's background shows around a small picture.
     setAutoFillBackground(false);
@@ -13,18 +13,38 @@ ImageView::ImageView() {
 
 void ImageView::SetPicture(const TPicture* picture) {
     picture_ = picture;
-    PictureChanged();
-}
-
-void ImageView::PictureChanged() {
     visibleValid_ = false;
     update();
 }
 
+QImage ImageView::VisiblePart(const TPicture* picture) const {
+    const TBitmap* bitmap = picture != nullptr ? picture->Bitmap() : nullptr;
+    return bitmap != nullptr ? VisibleImage(*bitmap, width(), height()) : QImage();
+}
+
+void ImageView::PreparePicture(const TPicture& picture) {
+    prepared_ = VisiblePart(&picture);
+    const TBitmap* bitmap = picture.Bitmap();
+    const bool showsPixels = bitmap != nullptr && !bitmap->Empty() && width() > 0 && height() > 0;
+    if (showsPixels && prepared_.isNull()) {
+        throw std::bad_alloc();  // the toolkit gives a null image when memory runs out
+    }
+}
+
+void ImageView::ShowPreparedPicture() noexcept {
+    visible_.swap(prepared_);
+    prepared_ = QImage();
+    visibleValid_ = true;
+    update();
+}
+
+void ImageView::DropPreparedPicture() noexcept {
+    prepared_ = QImage();
+}
+
 void ImageView::paintEvent(QPaintEvent* /*event*/) {
     if (!visibleValid_) {
-        const TBitmap* bitmap = picture_ != nullptr ? picture_->Bitmap() : nullptr;
-        visible_ = bitmap != nullptr ? VisibleImage(*bitmap, width(), height()) : QImage();
+        visible_ = VisiblePart(picture_);
         visibleValid_ = true;
     }
     if (!visible_.isNull()) {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <limits>
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 
 namespace {
 

@@ -10,11 +10,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <system_error>
 
+#include "platform/errors/Exception.h"
 #include "platform/forms/AppText.h"
+#include "platform/forms/FontDefaults.h"
+#include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/Widgets.h"
 #include "platform/forms/X11Session.h"
+
+struct TApplication::Toolkit {
+    Toolkit(int& argc, char** argv) : application(argc, argv) {}
+    QApplication application;
+};
 
 namespace {
 
@@ -29,6 +39,10 @@ std::string ExecutablePath() {
 std::string MessageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(std::move(error));
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, the user reads the platform's message,
+        // never the runtime's name for the fault.
+        return EOutOfMemory().Message();
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
@@ -62,7 +76,7 @@ void TApplication::Initialize() {
     argc_ = 1;
     argv_[0] = executable_.data();
     argv_[1] = nullptr;
-    toolkit_ = std::make_unique<QApplication>(argc_, argv_);
+    toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();
@@ -73,22 +87,30 @@ void TApplication::Initialize() {
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
     QFont font(QString::fromStdString(Screen->DefaultFontName()));
-    font.setPixelSize(static_cast<int>(std::lround(11.0 * Screen->PixelsPerInch() / 96.0)));
+    font.setPixelSize(static_cast<int>(
+        std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
     QApplication::setFont(font);
 
-    for (const char* icon : {":/MAINICON", ":/MAINICON.ico", ":/MAINICON.png"}) {
-        if (QFile::exists(icon)) {
-            QApplication::setWindowIcon(QIcon(icon));
-            break;
-        }
+    if (QFile::exists(":/MAINICON")) {
+        QApplication::setWindowIcon(QIcon(":/MAINICON"));
     }
 }
 
-void TApplication::AddForm(std::unique_ptr<TForm> form, std::function<void()> forget) {
+TForm* TApplication::AddForm(const std::function<std::unique_ptr<TForm>()>& create,
+                             std::function<void()> forget) {
+    Initialize();
+    std::unique_ptr<TForm> form;
+    try {
+        form = create();
+    } catch (...) {
+        AbortStart(std::current_exception());
+    }
+    TForm* created = form.get();
     if (mainForm_ == nullptr) {
-        mainForm_ = form.get();
+        mainForm_ = created;
     }
     forms_.push_back({std::move(form), std::move(forget)});
+    return created;
 }
 
 void TApplication::AbortStart(std::exception_ptr error) {
@@ -105,7 +127,7 @@ void TApplication::Run() {
         // A Linux process is started without a show command: the window
         // opens in its normal state. The title labels its task-bar button;
         // the window's caption stays its own.
-        SetIconName(*mainForm_->Window(), QString::fromStdString(title_));
+        SetIconName(*WindowOf(*mainForm_), QString::fromStdString(title_));
         mainForm_->Show();
         QApplication::exec();
     }
@@ -131,14 +153,18 @@ void TApplication::Finalize() {
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
     try {
+        // What the handler does to pictures shows once it has returned, all
+        // together; a handler that fails leaves every picture as it was.
+        PictureChanges changes;
         handler(sender);
+        changes.Commit();
     } catch (...) {
         ShowException(MessageOf(std::current_exception()));
     }
 }
 
 void TApplication::ShowException(const std::string& message) {
-    QWidget* owner = mainForm_ != nullptr ? mainForm_->Window() : nullptr;
+    QWidget* owner = mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr;
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                     QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);

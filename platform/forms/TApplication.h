@@ -9,13 +9,11 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/TObject.h"
 
-class QApplication;
-
 // The application: owns the toolkit and the forms, runs the message loop, and
 // is the one place where an error escaping an event handler is caught and
 // shown (Dispatch).
 //
-// The window icon is the resource ":/MAINICON" (an ICO or PNG linked into the
+// The window icon is the resource ":/MAINICON" (a PNG linked into the
 // executable as a Qt resource); without it the window has no icon of its own.
 class TApplication : public TObject {
   public:
@@ -31,15 +29,9 @@ class TApplication : public TObject {
     // be created ends the program with its error shown and exit code 1.
     template <class T>
     void CreateForm(T*& reference) {
-        Initialize();
-        std::unique_ptr<T> form;
-        try {
-            form = std::make_unique<T>();
-        } catch (...) {
-            AbortStart(std::current_exception());
-        }
-        reference = form.get();
-        AddForm(std::move(form), [&reference] { reference = nullptr; });
+        TForm* form =
+            AddForm([] { return std::make_unique<T>(); }, [&reference] { reference = nullptr; });
+        reference = static_cast<T*>(form);
     }
 
     // Shows the main form and runs the message loop until it is closed; then
@@ -55,8 +47,10 @@ class TApplication : public TObject {
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
 
-    // Runs an event handler; whatever escapes it is shown in the error box,
-    // and the loop goes on.
+    // Runs an event handler; whatever escapes it is shown in the error box
+    // (std::bad_alloc as the platform's out-of-memory message), and the loop
+    // goes on. The pictures it changes show together once it has returned,
+    // or, when it fails, stay as they were.
     void Dispatch(TObject* sender, const TNotifyEvent& handler);
 
     // The error box: application-modal, the error icon, one OK button, the
@@ -64,19 +58,22 @@ class TApplication : public TObject {
     void ShowException(const std::string& message);
 
   private:
+    struct Toolkit;  // the toolkit's application object
     struct OwnedForm {
         std::unique_ptr<TForm> form;
         std::function<void()> forget;  // clears the variable that points at it
     };
 
-    void AddForm(std::unique_ptr<TForm> form, std::function<void()> forget);
+    // Creates a form with `create` and takes it; if that fails, the program ends (AbortStart).
+    TForm* AddForm(const std::function<std::unique_ptr<TForm>()>& create,
+                   std::function<void()> forget);
     [[noreturn]] void AbortStart(std::exception_ptr error);
 
     std::string executable_;
     std::string title_;
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};
-    std::unique_ptr<QApplication> toolkit_;
+    std::unique_ptr<Toolkit> toolkit_;
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
 };

@@ -2,17 +2,31 @@
 
 #include "platform/forms/ButtonView.h"
 #include "platform/forms/TApplication.h"
+#include "platform/forms/Widgets.h"
 
-TButton::TButton() : TControl(std::make_unique<ButtonView>()) {
-    QObject::connect(static_cast<ButtonView*>(Widget()), &QPushButton::clicked,
-                     [this] { Click(); });
+namespace {
+
+ButtonView* ViewOf(const TButton& button) {
+    return static_cast<ButtonView*>(WidgetOf(button));
 }
 
-TButton::~TButton() = default;
+}  // namespace
+
+TButton::TButton(TForm& owner)
+    : TControl(std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))) {
+    QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] { Click(); });
+}
+
+TButton::~TButton() {
+    // Should the widget outlive the button, its clicks no longer reach it.
+    if (ButtonView* view = ViewOf(*this)) {
+        QObject::disconnect(view, &QPushButton::clicked, nullptr, nullptr);
+    }
+}
 
 void TButton::SetCaption(std::string caption) {
     caption_ = std::move(caption);
-    static_cast<ButtonView*>(Widget())->setText(QString::fromStdString(caption_));
+    ViewOf(*this)->setText(QString::fromStdString(caption_));
 }
 
 void TButton::Click() {

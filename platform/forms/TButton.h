@@ -4,14 +4,15 @@
 
 #include "platform/forms/TControl.h"
 
-class QPushButton;
+class TForm;
 
 // A push button with a caption. A mouse click, or Enter or Space without
 // Shift, Ctrl or Alt while it has the focus, fires OnClick. Never the
 // default or cancel button of its form.
 class TButton : public TControl {
   public:
-    TButton();
+    // The button's widget goes into `owner`'s client area.
+    explicit TButton(TForm& owner);
     ~TButton() override;
 
     const std::string& Caption() const { return caption_; }

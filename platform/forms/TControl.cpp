@@ -1,8 +1,8 @@
 #include "platform/forms/TControl.h"
 
-#include <QWidget>
+#include "platform/forms/Widgets.h"
 
-TControl::TControl(std::unique_ptr<QWidget> widget) : widget_(std::move(widget)) {}
+TControl::TControl(std::unique_ptr<ControlWidget> widget) : widget_(std::move(widget)) {}
 
 TControl::~TControl() = default;
 
@@ -11,5 +11,11 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     top_ = top;
     width_ = width;
     height_ = height;
-    widget_->setGeometry(left, top, width, height);
+    if (QWidget* widget = WidgetOf(*this)) {
+        widget->setGeometry(left, top, width, height);
+    }
+}
+
+QWidget* WidgetOf(const TControl& control) {
+    return control.Toolkit().widget;
 }

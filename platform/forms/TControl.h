@@ -5,11 +5,11 @@
 
 #include "platform/forms/TObject.h"
 
-class QWidget;
+struct ControlWidget;  // the toolkit's side, known to the layer itself (Widgets.h)
 
 // A control on a form: a name, a rectangle in the form's client area, and the
-// toolkit widget that shows it. The control owns its widget; the form owns the
-// control and puts the widget into its client area.
+// toolkit widget that shows it. The form owns the control; the widget belongs
+// to the form's widget tree, and the control only refers to it.
 class TControl : public TObject {
   public:
     ~TControl() override;
@@ -32,13 +32,14 @@ class TControl : public TObject {
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
 
-    QWidget* Widget() const { return widget_.get(); }
+    const ControlWidget& Toolkit() const { return *widget_; }
 
   protected:
-    explicit TControl(std::unique_ptr<QWidget> widget);
+    // `widget` refers to the control's widget, already a child in its form's tree.
+    explicit TControl(std::unique_ptr<ControlWidget> widget);
 
   private:
-    std::unique_ptr<QWidget> widget_;
+    std::unique_ptr<ControlWidget> widget_;
     std::string name_;
     int left_ = 0;
     int top_ = 0;

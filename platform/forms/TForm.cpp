@@ -11,11 +11,12 @@
 #include <map>
 #include <utility>
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/Widgets.h"
 
 namespace {
 
@@ -33,11 +34,20 @@ const std::pair<const char*, QPalette::ColorRole> kSystemColours[] = {
     {"clBtnShadow", QPalette::Dark},      {"clBtnHighlight", QPalette::Light},
 };
 
-QPalette::ColorRole SystemColour(const TLayoutProperty& property) {
-    const std::string& name = LayoutIdentifier(property);
+QPalette::ColorRole SystemColour(std::string_view name) {
     for (const auto& [colourName, role] : kSystemColours) {
         if (name == colourName) {
             return role;
+        }
+    }
+    return QPalette::Button;  // names are checked when they are read
+}
+
+const std::string& SystemColourName(const TLayoutProperty& property) {
+    const std::string& name = LayoutIdentifier(property);
+    for (const auto& entry : kSystemColours) {
+        if (name == entry.first) {
+            return name;
         }
     }
     ThrowLayoutError(property.line, "unknown colour " + name);
@@ -51,41 +61,44 @@ int PositiveInteger(const TLayoutProperty& property) {
     return value;
 }
 
+int NonZeroInteger(const TLayoutProperty& property) {
+    const int value = LayoutInteger(property);
+    if (value == 0) {
+        ThrowLayoutError(property.line, property.name + " must not be 0");
+    }
+    return value;
+}
+
 }  // namespace
 
 TForm::TForm(std::string className)
-    : className_(std::move(className)),
-      colourRole_(QPalette::Button),
-      fontColourRole_(QPalette::WindowText),
-      window_(std::make_unique<FormWindow>(*this)) {
-    auto layout = std::make_unique<QVBoxLayout>();
+    : className_(std::move(className)), widgets_(std::make_unique<FormWidgets>()) {
+    // Each widget is made as a child of the one it shows in: the window owns them all.
+    widgets_->window = std::make_unique<FormWindow>(*this);
+    auto* layout = new QVBoxLayout(widgets_->window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    auto scrollBox = std::make_unique<QScrollArea>();
+    auto* scrollBox = new QScrollArea(widgets_->window.get());
     scrollBox->setFrameShape(QFrame::NoFrame);
     scrollBox->setFocusPolicy(Qt::NoFocus);
     scrollBox->setWidgetResizable(false);
     scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto clientArea = std::make_unique<QWidget>();
-    clientArea_ = clientArea.get();
-    scrollBox->setWidget(clientArea.release());  // the scroll box owns it now
-    scrollBox_ = scrollBox.get();
-    layout->addWidget(scrollBox.release());  // owned by the window once the layout is set
-    window_->setLayout(layout.release());
+    layout->addWidget(scrollBox);
+    scrollBox->setWidget(new QWidget(scrollBox));
+    widgets_->scrollBox = scrollBox;
+    widgets_->clientArea = scrollBox->widget();
 }
 
-TForm::~TForm() {
-    controls_.clear();
-    window_.reset();
-}
+// The window and every widget in it go first; the controls only refer to them.
+TForm::~TForm() = default;
 
-QWidget* TForm::Window() const {
-    return window_.get();
+QWidget* WindowOf(const TForm& form) {
+    return form.Toolkit().window.get();
 }
-QScrollArea* TForm::ScrollBox() const {
-    return scrollBox_;
+QScrollArea* ScrollBoxOf(const TForm& form) {
+    return form.Toolkit().scrollBox;
 }
-QWidget* TForm::ClientArea() const {
-    return clientArea_;
+QWidget* ClientAreaOf(const TForm& form) {
+    return form.Toolkit().clientArea;
 }
 
 TControl* TForm::FindControl(std::string_view name) const {
@@ -104,9 +117,7 @@ const TNotifyEvent* TForm::FindHandler(std::string_view name) const {
 
 void TForm::ReadLayout(std::string_view text) {
     const TLayoutObject root = ParseLayout(text);
-    if (root.className != className_) {
-        ThrowLayoutError(root.line, "the layout is for " + root.className + ", not " + className_);
-    }
+    CheckLayoutClass(root);
     name_ = root.name;
     for (const TLayoutProperty& property : root.properties) {
         SetFormProperty(property);
@@ -114,19 +125,31 @@ void TForm::ReadLayout(std::string_view text) {
     for (const TLayoutObject& child : root.children) {
         AddControl(child);
     }
+    CheckFieldsBound();
+    ApplyCaptionAndColours();
+    ApplyFontAndScale();
+    UpdateExtent();
+    OrderTabs();
+    PlaceWindow();
+}
+
+void TForm::CheckLayoutClass(const TLayoutObject& root) const {
+    if (root.className != className_) {
+        ThrowLayoutError(root.line, "the layout is for " + root.className + ", not " + className_);
+    }
+}
+
+void TForm::CheckFieldsBound() const {
     for (const Field& field : fields_) {
         if (!field.bound) {
             throw Exception("Layout error: " + className_ + " has a field " + field.name +
                             " but no object of that name in its layout");
         }
     }
+}
 
-    window_->setWindowTitle(QString::fromStdString(caption_));
-    ApplyColours();
-    ApplyFontAndScale();
-    UpdateExtent();
-
-    // Tab order: the focusable controls by their TabOrder, ties in creation order.
+// The focusable controls by their TabOrder, ties in creation order.
+void TForm::OrderTabs() {
     tabOrder_.clear();
     for (const auto& control : controls_) {
         if (control->CanFocus()) {
@@ -136,12 +159,14 @@ void TForm::ReadLayout(std::string_view text) {
     std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
     for (std::size_t i = 1; i < tabOrder_.size(); ++i) {
-        QWidget::setTabOrder(tabOrder_[i - 1]->Widget(), tabOrder_[i]->Widget());
+        QWidget::setTabOrder(WidgetOf(*tabOrder_[i - 1]), WidgetOf(*tabOrder_[i]));
     }
+}
 
-    // Until a window manager adds its frame the outer size is the client's.
-    window_->move(left_, top_);
-    window_->resize(width_, height_);
+// Until a window manager adds its frame the outer size is the client's.
+void TForm::PlaceWindow() {
+    widgets_->window->move(left_, top_);
+    widgets_->window->resize(width_, height_);
 }
 
 void TForm::SetFormProperty(const TLayoutProperty& property) {
@@ -153,9 +178,9 @@ void TForm::SetFormProperty(const TLayoutProperty& property) {
         {"Width", [](TForm& f, const TLayoutProperty& p) { f.width_ = LayoutInteger(p); }},
         {"Height", [](TForm& f, const TLayoutProperty& p) { f.height_ = LayoutInteger(p); }},
         {"Caption", [](TForm& f, const TLayoutProperty& p) { f.caption_ = LayoutString(p); }},
-        {"Color", [](TForm& f, const TLayoutProperty& p) { f.colourRole_ = SystemColour(p); }},
+        {"Color", [](TForm& f, const TLayoutProperty& p) { f.colour_ = SystemColourName(p); }},
         {"Font.Color",
-         [](TForm& f, const TLayoutProperty& p) { f.fontColourRole_ = SystemColour(p); }},
+         [](TForm& f, const TLayoutProperty& p) { f.fontColour_ = SystemColourName(p); }},
         {"Font.Charset",
          [](TForm&, const TLayoutProperty& p) {
              // The locale's character set is the only one: text is Unicode.
@@ -164,30 +189,9 @@ void TForm::SetFormProperty(const TLayoutProperty& property) {
              }
          }},
         {"Font.Height",
-         [](TForm& f, const TLayoutProperty& p) {
-             f.font_.height = LayoutInteger(p);
-             if (f.font_.height == 0) {
-                 ThrowLayoutError(p.line, "Font.Height must not be 0");
-             }
-         }},
+         [](TForm& f, const TLayoutProperty& p) { f.font_.height = NonZeroInteger(p); }},
         {"Font.Name", [](TForm& f, const TLayoutProperty& p) { f.font_.name = LayoutString(p); }},
-        {"Font.Style",
-         [](TForm& f, const TLayoutProperty& p) {
-             f.font_ = FontSettings{f.font_.name, f.font_.height};
-             for (const std::string& style : LayoutSet(p)) {
-                 if (style == "fsBold") {
-                     f.font_.bold = true;
-                 } else if (style == "fsItalic") {
-                     f.font_.italic = true;
-                 } else if (style == "fsUnderline") {
-                     f.font_.underline = true;
-                 } else if (style == "fsStrikeOut") {
-                     f.font_.strikeOut = true;
-                 } else {
-                     ThrowLayoutError(p.line, "unknown font style " + style);
-                 }
-             }
-         }},
+        {"Font.Style", [](TForm& f, const TLayoutProperty& p) { SetFontStyle(f.font_, p); }},
         {"PixelsPerInch",
          [](TForm& f, const TLayoutProperty& p) { f.pixelsPerInch_ = PositiveInteger(p); }},
         {"TextHeight",
@@ -200,6 +204,23 @@ void TForm::SetFormProperty(const TLayoutProperty& property) {
         ThrowLayoutError(property.line, className_ + " has no property " + property.name);
     }
     setter->second(*this, property);
+}
+
+void TForm::SetFontStyle(FontSettings& font, const TLayoutProperty& property) {
+    font = FontSettings{font.name, font.height};
+    for (const std::string& style : LayoutSet(property)) {
+        if (style == "fsBold") {
+            font.bold = true;
+        } else if (style == "fsItalic") {
+            font.italic = true;
+        } else if (style == "fsUnderline") {
+            font.underline = true;
+        } else if (style == "fsStrikeOut") {
+            font.strikeOut = true;
+        } else {
+            ThrowLayoutError(property.line, "unknown font style " + style);
+        }
+    }
 }
 
 void TForm::AddControl(const TLayoutObject& object) {
@@ -219,18 +240,11 @@ void TForm::AddControl(const TLayoutObject& object) {
         ThrowLayoutError(object.line, className_ + " has no field " + object.name);
     }
 
-    std::unique_ptr<TControl> control = cls->create();
+    std::unique_ptr<TControl> control = cls->create(*this);
     control->SetName(object.name);
     // Created in layout order, each on top of the ones before.
-    control->Widget()->setParent(clientArea_);
-    control->Widget()->raise();
-    for (const TLayoutProperty& property : object.properties) {
-        const auto setter = cls->properties.find(property.name);
-        if (setter == cls->properties.end()) {
-            ThrowLayoutError(property.line, cls->name + " has no property " + property.name);
-        }
-        setter->second(*control, property, *this);
-    }
+    WidgetOf(*control)->raise();
+    SetControlProperties(*cls, *control, object.properties);
     if (!field->bind(control.get())) {
         ThrowLayoutError(object.line, "field " + object.name + " of " + className_ +
                                           " cannot hold a " + object.className);
@@ -239,16 +253,29 @@ void TForm::AddControl(const TLayoutObject& object) {
     controls_.push_back(std::move(control));
 }
 
-void TForm::ApplyColours() {
+void TForm::SetControlProperties(const TControlClass& cls, TControl& control,
+                                 const std::vector<TLayoutProperty>& properties) const {
+    for (const TLayoutProperty& property : properties) {
+        const auto setter = cls.properties.find(property.name);
+        if (setter == cls.properties.end()) {
+            ThrowLayoutError(property.line, cls.name + " has no property " + property.name);
+        }
+        setter->second(control, property, *this);
+    }
+}
+
+void TForm::ApplyCaptionAndColours() {
+    FormWindow& window = *widgets_->window;
+    window.setWindowTitle(QString::fromStdString(caption_));
     QPalette palette = QApplication::palette();
-    const QColor background = palette.color(static_cast<QPalette::ColorRole>(colourRole_));
-    const QColor text = palette.color(static_cast<QPalette::ColorRole>(fontColourRole_));
+    const QColor background = palette.color(SystemColour(colour_));
+    const QColor text = palette.color(SystemColour(fontColour_));
     palette.setColor(QPalette::Window, background);
     palette.setColor(QPalette::WindowText, text);
-    window_->setPalette(palette);
-    window_->setAutoFillBackground(true);
-    scrollBox_->viewport()->setAutoFillBackground(true);
-    clientArea_->setAutoFillBackground(true);
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    widgets_->scrollBox->viewport()->setAutoFillBackground(true);
+    widgets_->clientArea->setAutoFillBackground(true);
 }
 
 void TForm::ApplyFontAndScale() {
@@ -261,7 +288,7 @@ void TForm::ApplyFontAndScale() {
     font.setItalic(font_.italic);
     font.setUnderline(font_.underline);
     font.setStrikeOut(font_.strikeOut);
-    window_->setFont(font);
+    widgets_->window->setFont(font);
 
     measuredTextHeight_ = QFontMetrics(font).height();
     if (measuredTextHeight_ == textHeight_) {
@@ -285,23 +312,23 @@ void TForm::UpdateExtent() {
         right = std::max(right, control->Left() + control->Width());
         bottom = std::max(bottom, control->Top() + control->Height());
     }
-    clientArea_->setFixedSize(right, bottom);
+    widgets_->clientArea->setFixedSize(right, bottom);
 }
 
 void TForm::Show() {
-    window_->show();
+    widgets_->window->show();
 }
 
 void TForm::Close() {
-    window_->close();
+    widgets_->window->close();
 }
 
 void TForm::FocusFirstControl() {
-    if (window_->focusWidget() != nullptr) {
+    if (widgets_->window->focusWidget() != nullptr) {
         return;
     }
     if (!tabOrder_.empty()) {
-        tabOrder_.front()->Widget()->setFocus(Qt::ActiveWindowFocusReason);
+        WidgetOf(*tabOrder_.front())->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 
@@ -318,19 +345,19 @@ void TForm::WindowMovedOrResized() {
     // The stored size includes the frame. The frame is known only once a
     // window manager has put one around the shown window: then make the
     // client smaller by it, once.
-    if (frameAdjusted_ || !window_->isVisible()) {
+    if (frameAdjusted_ || !widgets_->window->isVisible()) {
         return;
     }
-    const QSize frame = window_->frameGeometry().size();
-    const QSize client = window_->geometry().size();
+    const QSize frame = widgets_->window->frameGeometry().size();
+    const QSize client = widgets_->window->geometry().size();
     const int extraWidth = frame.width() - client.width();
     const int extraHeight = frame.height() - client.height();
     if (extraWidth <= 0 && extraHeight <= 0) {
         return;
     }
     frameAdjusted_ = true;
-    window_->resize(width_ - extraWidth, height_ - extraHeight);
-    window_->move(left_, top_);
+    widgets_->window->resize(width_ - extraWidth, height_ - extraHeight);
+    widgets_->window->move(left_, top_);
 }
 
 void TForm::WindowClosed() {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/forms/FontDefaults.h"
 #include "platform/forms/LayoutText.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TObject.h"
 
-class FormWindow;
-class QScrollArea;
-class QWidget;
+struct TControlClass;
+struct FormWidgets;  // the toolkit's side, known to the layer itself (Widgets.h)
 
 // A window made from a stored layout. A derived form names its fields and
 // handlers in its constructor (BindField, BindHandler) and then reads its
@@ -21,8 +21,9 @@ class QWidget;
 // properties set, and each is bound to the field of its name; OnClick values
 // name handlers. Any name that does not match is an Exception.
 //
-// The form owns its controls. Its client area scrolls: while it is smaller
-// than the controls' extent, scroll bars show the rest.
+// The form owns its controls and its window; the controls' widgets live in the
+// window. Its client area scrolls: while it is smaller than the controls'
+// extent, scroll bars show the rest.
 class TForm : public TObject {
   public:
     ~TForm() override;
@@ -47,11 +48,7 @@ class TForm : public TObject {
     TControl* FindControl(std::string_view name) const;
     const TNotifyEvent* FindHandler(std::string_view name) const;
 
-    // The toolkit's view of the form: the top-level window, the scrolling
-    // client area and the widget in it that holds the controls.
-    QWidget* Window() const;
-    QScrollArea* ScrollBox() const;
-    QWidget* ClientArea() const;
+    const FormWidgets& Toolkit() const { return *widgets_; }
 
     // Called by the window.
     void WindowShown();
@@ -87,18 +84,27 @@ class TForm : public TObject {
     };
     struct FontSettings {
         std::string name;
-        int height = -11;
+        int height = -kDefaultFontHeight;
         bool bold = false;
         bool italic = false;
         bool underline = false;
         bool strikeOut = false;
     };
 
+    // The steps of ReadLayout, in order.
+    void CheckLayoutClass(const TLayoutObject& root) const;
     void SetFormProperty(const TLayoutProperty& property);
+    static void SetFontStyle(FontSettings& font, const TLayoutProperty& property);
     void AddControl(const TLayoutObject& object);
+    void SetControlProperties(const TControlClass& cls, TControl& control,
+                              const std::vector<TLayoutProperty>& properties) const;
+    void CheckFieldsBound() const;
+    void ApplyCaptionAndColours();
     void ApplyFontAndScale();
-    void ApplyColours();
     void UpdateExtent();
+    void OrderTabs();
+    void PlaceWindow();
+
     void FocusFirstControl();
 
     std::string className_;
@@ -108,22 +114,18 @@ class TForm : public TObject {
     int top_ = 0;
     int width_ = 320;
     int height_ = 240;
-    int pixelsPerInch_ = 96;
-    int textHeight_ = 11;
+    int pixelsPerInch_ = kLayoutPixelsPerInch;
+    int textHeight_ = kDefaultFontHeight;
     int measuredTextHeight_ = 0;
-    int colourRole_ = 0;      // QPalette::ColorRole of the background
-    int fontColourRole_ = 0;  // QPalette::ColorRole of the text
+    std::string colour_ = "clBtnFace";  // system colours, by their layout names
+    std::string fontColour_ = "clWindowText";
     FontSettings font_;
     bool frameAdjusted_ = false;
 
     std::vector<Field> fields_;
     std::map<std::string, TNotifyEvent, std::less<>> handlers_;
 
-    // The window is declared first so that the controls, whose widgets live in
-    // it, go first.
-    std::unique_ptr<FormWindow> window_;
-    QScrollArea* scrollBox_ = nullptr;  // owned by window_
-    QWidget* clientArea_ = nullptr;     // owned by scrollBox_
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first
+    std::unique_ptr<FormWidgets> widgets_;
 };

@@ -1,13 +1,20 @@
 #include "platform/forms/TImage.h"
 
 #include "platform/forms/ImageView.h"
+#include "platform/forms/Widgets.h"
 
-TImage::TImage() : TControl(std::make_unique<ImageView>()), picture_(std::make_unique<TPicture>()) {
-    auto* view = static_cast<ImageView*>(Widget());
+TImage::TImage(TForm& owner)
+    : TControl(std::make_unique<ControlWidget>(new ImageView(ClientAreaOf(owner)))),
+      picture_(std::make_unique<TPicture>()) {
+    auto* view = static_cast<ImageView*>(WidgetOf(*this));
     view->SetPicture(picture_.get());
-    picture_->SetOnChange([view] { view->PictureChanged(); });
+    picture_->SetViewer(view);
 }
 
 TImage::~TImage() {
-    static_cast<ImageView*>(Widget())->SetPicture(nullptr);
+    picture_->SetViewer(nullptr);
+    // The view outlives the picture only while the form's window is still there.
+    if (auto* view = static_cast<ImageView*>(WidgetOf(*this))) {
+        view->SetPicture(nullptr);
+    }
 }

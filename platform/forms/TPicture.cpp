@@ -1,8 +1,12 @@
 #include "platform/forms/TPicture.h"
 
+#include "platform/forms/PictureChanges.h"
+
 void TPicture::SetBitmap(const TBitmap& bitmap) {
-    bitmap_ = std::make_unique<TBitmap>(bitmap);
-    if (onChange_) {
-        onChange_();
-    }
+    auto copy = std::make_unique<TBitmap>(bitmap);
+    // Within an event handler the change joins the handler's set; on its own
+    // it shows at once, or not at all.
+    PictureChanges changes;
+    changes.Replace(*this, std::move(copy));
+    changes.Commit();
 }

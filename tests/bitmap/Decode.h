@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <ostream>
+
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/bmp/BmpError.h"
 #include "tools/bmpgen/BmpWriter.h"
@@ -9,15 +12,19 @@ inline TBitmap Decode(const bmpgen::Bytes& bytes, const BmpLimits& limits = {}) 
     return DecodeBmp(SpanSource(bytes), limits);
 }
 
-// The failure the decoder reports, or nothing when it succeeds.
-inline std::optional<BmpFailure> FailureOf(const bmpgen::Bytes& bytes,
-                                           const BmpLimits& limits = {}) {
+// Why the decoder refuses the bytes, or nothing when it decodes them.
+inline std::optional<BmpReason> ReasonOf(const bmpgen::Bytes& bytes, const BmpLimits& limits = {}) {
     try {
         Decode(bytes, limits);
     } catch (const BmpError& error) {
-        return error.Failure();
+        return error.Reason();
     }
     return std::nullopt;
+}
+
+// Test output names the reason rather than its number.
+inline std::ostream& operator<<(std::ostream& out, BmpReason reason) {
+    return out << BmpError(reason).what();
 }
 
 inline bmpgen::Rgb ToGen(TRgb c) {

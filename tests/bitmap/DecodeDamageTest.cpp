@@ -64,7 +64,7 @@ Bytes With(BmpFile file, Change change) {
 struct DamageCase {
     std::string name;
     std::function<Bytes()> make;
-    BmpFailure expected;
+    BmpReason expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const DamageCase& c) {
@@ -74,56 +74,58 @@ std::ostream& operator<<(std::ostream& out, const DamageCase& c) {
 const bmpgen::Masks k565{0xF800, 0x07E0, 0x001F, 0};
 
 std::vector<DamageCase> DamageCases() {
-    constexpr auto T = BmpFailure::Truncated;
-    constexpr auto I = BmpFailure::Invalid;
+    using enum BmpReason;
     return {
         // Cut short.
-        {"FileHeaderOnly", [] { return Cut(Rgb(), 14); }, T},
-        {"InfoSizeCut", [] { return Cut(Rgb(), 16); }, T},
-        {"InfoHeaderCut", [] { return Cut(Rgb(), 14 + 39); }, T},
+        {"ShorterThanTheFileHeader", [] { return Cut(Rgb(), 13); }, FileHeaderCut},
+        {"FileHeaderOnly", [] { return Cut(Rgb(), 14); }, InfoHeaderCut},
+        {"InfoSizeCut", [] { return Cut(Rgb(), 16); }, InfoHeaderCut},
+        {"InfoHeaderCut", [] { return Cut(Rgb(), 14 + 39); }, InfoHeaderCut},
         {"CoreHeaderCut",
          [] {
              BmpFile f = Rgb();
              f.infoSize = 12;
              return Cut(f, 14 + 11);
          },
-         T},
+         InfoHeaderCut},
         {"V5HeaderCut",
          [] {
              BmpFile f = Rgb();
              f.infoSize = 124;
              return Cut(f, 14 + 100);
          },
-         T},
-        {"MasksAfterHeaderCut", [] { return Cut(Fields(16, k565), 14 + 40 + 8); }, T},
+         InfoHeaderCut},
+        {"MasksAfterHeaderCut", [] { return Cut(Fields(16, k565), 14 + 40 + 8); }, MasksCut},
         {"AlphaMaskAfterHeaderCut",
          [] {
              return Cut(Fields(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 40, 6), 14 + 40 + 12);
          },
-         T},
-        {"ColourTableCut", [] { return Cut(Indexed(8), 14 + 40 + 4 * 100); }, T},
+         MasksCut},
+        {"ColourTableCut", [] { return Cut(Indexed(8), 14 + 40 + 4 * 100); }, ColourTableCut},
         {"CoreColourTableCut",
          [] {
              BmpFile f = Indexed(4);
              f.infoSize = 12;
              return Cut(f, 14 + 12 + 3 * 5 + 1);
          },
-         T},
-        {"PixelsCutByOneByte", [] { return CutBy(Rgb(), 1); }, T},
-        {"PixelsCutByARow", [] { return CutBy(Rgb(3, 4), 12); }, T},
-        {"IndexedPixelsCut", [] { return CutBy(Indexed(1), 1); }, T},
-        {"BitFieldPixelsCut", [] { return CutBy(Fields(16, k565, 108), 1); }, T},
-        {"NoPixelsAtAll", [] { return CutBy(Rgb(), 24); }, T},
+         ColourTableCut},
+        {"PixelsCutByOneByte", [] { return CutBy(Rgb(), 1); }, PixelsCut},
+        {"PixelsCutByARow", [] { return CutBy(Rgb(3, 4), 12); }, PixelsCut},
+        {"IndexedPixelsCut", [] { return CutBy(Indexed(1), 1); }, PixelsCut},
+        {"BitFieldPixelsCut", [] { return CutBy(Fields(16, k565, 108), 1); }, PixelsCut},
+        {"NoPixelsAtAll", [] { return CutBy(Rgb(), 24); }, PixelsCut},
         {"OffsetPastTheEnd", [] { return With(Rgb(), [](BmpFile& f) { f.pixelOffset = 1000; }); },
-         T},
+         PixelOffsetPastEnd},
         {"RleOffsetPastTheEnd",
-         [] { return With(Indexed(8, 1), [](BmpFile& f) { f.pixelOffset = 100000; }); }, T},
+         [] { return With(Indexed(8, 1), [](BmpFile& f) { f.pixelOffset = 100000; }); },
+         PixelOffsetPastEnd},
         // Impossible values.
-        {"SignatureBA", [] { return With(Rgb(), [](BmpFile& f) { f.signature[1] = 'A'; }); }, I},
+        {"SignatureBA", [] { return With(Rgb(), [](BmpFile& f) { f.signature[1] = 'A'; }); },
+         Signature},
         {"SignatureLowerCase", [] { return With(Rgb(), [](BmpFile& f) { f.signature[0] = 'b'; }); },
-         I},
-        {"Planes0", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 0; }); }, I},
-        {"Planes2", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 2; }); }, I},
+         Signature},
+        {"Planes0", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 0; }); }, Planes},
+        {"Planes2", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 2; }); }, Planes},
         {"CorePlanes3",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -131,13 +133,16 @@ std::vector<DamageCase> DamageCases() {
                  f.planes = 3;
              });
          },
-         I},
-        {"InfoSize0", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 0; }); }, I},
-        {"InfoSize20", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 20; }); }, I},
-        {"InfoSize200", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 200; }); }, I},
+         Planes},
+        {"InfoSize0", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 0; }); },
+         InfoHeaderSize},
+        {"InfoSize20", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 20; }); },
+         InfoHeaderSize},
+        {"InfoSize200", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 200; }); },
+         InfoHeaderSize},
         {"InfoSizeHuge", [] { return With(Rgb(), [](BmpFile& f) { f.infoSize = 0xFFFFFFF0u; }); },
-         I},
-        {"Width0", [] { return With(Rgb(), [](BmpFile& f) { f.width = 0; }); }, I},
+         InfoHeaderSize},
+        {"Width0", [] { return With(Rgb(), [](BmpFile& f) { f.width = 0; }); }, Width},
         {"CoreWidth0",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -145,16 +150,18 @@ std::vector<DamageCase> DamageCases() {
                  f.width = 0;
              });
          },
-         I},
-        {"WidthNegative", [] { return With(Rgb(), [](BmpFile& f) { f.width = -3; }); }, I},
-        {"Height0", [] { return With(Rgb(), [](BmpFile& f) { f.height = 0; }); }, I},
-        {"HeightMinimum", [] { return With(Rgb(), [](BmpFile& f) { f.height = INT_MIN; }); }, I},
-        {"Bits0", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 0; }); }, I},
-        {"Bits3", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 3; }); }, I},
-        {"Bits48", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 48; }); }, I},
-        {"Rle8With4Bits", [] { return With(Indexed(4, 1), [](BmpFile&) {}); }, I},
-        {"Rle4With8Bits", [] { return With(Indexed(8, 2), [](BmpFile&) {}); }, I},
-        {"Rle8With24Bits", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 1; }); }, I},
+         Width},
+        {"WidthNegative", [] { return With(Rgb(), [](BmpFile& f) { f.width = -3; }); }, Width},
+        {"Height0", [] { return With(Rgb(), [](BmpFile& f) { f.height = 0; }); }, Height},
+        {"HeightMinimum", [] { return With(Rgb(), [](BmpFile& f) { f.height = INT_MIN; }); },
+         Height},
+        {"Bits0", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 0; }); }, BitCount},
+        {"Bits3", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 3; }); }, BitCount},
+        {"Bits48", [] { return With(Rgb(), [](BmpFile& f) { f.bitsPerPixel = 48; }); }, BitCount},
+        {"Rle8With4Bits", [] { return With(Indexed(4, 1), [](BmpFile&) {}); }, DepthForCompression},
+        {"Rle4With8Bits", [] { return With(Indexed(8, 2), [](BmpFile&) {}); }, DepthForCompression},
+        {"Rle8With24Bits", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 1; }); },
+         DepthForCompression},
         {"BitFieldsWith24Bits",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -162,7 +169,7 @@ std::vector<DamageCase> DamageCases() {
                  f.masks = k565;
              });
          },
-         I},
+         DepthForCompression},
         {"BitFieldsWith8Bits",
          [] {
              return With(Indexed(8), [](BmpFile& f) {
@@ -170,9 +177,11 @@ std::vector<DamageCase> DamageCases() {
                  f.masks = k565;
              });
          },
-         I},
-        {"JpegUnder40", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 4; }); }, I},
-        {"PngUnder40", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 5; }); }, I},
+         DepthForCompression},
+        {"JpegUnder40", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 4; }); },
+         Compression},
+        {"PngUnder40", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 5; }); },
+         Compression},
         {"Rle24With8Bits",
          [] {
              return With(Indexed(8, 1), [](BmpFile& f) {
@@ -180,7 +189,7 @@ std::vector<DamageCase> DamageCases() {
                  f.compression = 4;
              });
          },
-         I},
+         DepthForCompression},
         {"HuffmanUnder64",
          [] {
              return With(Indexed(1), [](BmpFile& f) {
@@ -188,13 +197,17 @@ std::vector<DamageCase> DamageCases() {
                  f.compression = 3;
              });
          },
-         I},
-        {"BitFieldsUnder64", [] { return With(Fields(16, k565, 64), [](BmpFile&) {}); }, I},
-        {"Compression7", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 7; }); }, I},
+         Compression},
+        {"BitFieldsUnder64", [] { return With(Fields(16, k565, 64), [](BmpFile&) {}); },
+         Compression},
+        {"Compression7", [] { return With(Rgb(), [](BmpFile& f) { f.compression = 7; }); },
+         Compression},
         {"CompressionHuge",
-         [] { return With(Rgb(), [](BmpFile& f) { f.compression = 0xFFFFFFFFu; }); }, I},
-        {"TopDownRle8", [] { return With(Indexed(8, 1), [](BmpFile& f) { f.height = -3; }); }, I},
-        {"TopDownRle4", [] { return With(Indexed(4, 2), [](BmpFile& f) { f.height = -3; }); }, I},
+         [] { return With(Rgb(), [](BmpFile& f) { f.compression = 0xFFFFFFFFu; }); }, Compression},
+        {"TopDownRle8", [] { return With(Indexed(8, 1), [](BmpFile& f) { f.height = -3; }); },
+         TopDownRle},
+        {"TopDownRle4", [] { return With(Indexed(4, 2), [](BmpFile& f) { f.height = -3; }); },
+         TopDownRle},
         {"TopDownRle24",
          [] {
              BmpFile f = Rgb();
@@ -204,47 +217,50 @@ std::vector<DamageCase> DamageCases() {
              f.pixels = {0, 1};
              return f.Encode();
          },
-         I},
+         TopDownRle},
         {"RedMaskZero",
          [] {
              return Fields(16, {0, 0x07E0, 0x001F, 0}).Encode();
          },
-         I},
+         Masks},
         {"BlueMaskZero",
          [] {
              return Fields(32, {0xFF0000, 0xFF00, 0, 0}, 108).Encode();
          },
-         I},
+         Masks},
         {"MasksOverlap",
          [] {
              return Fields(16, {0xF800, 0x0FE0, 0x001F, 0}).Encode();
          },
-         I},
+         Masks},
         {"AlphaOverlaps",
          [] {
              return Fields(32, {0xFF0000, 0xFF00, 0xFF, 0x1FF}, 56).Encode();
          },
-         I},
+         Masks},
         {"MaskNotContiguous",
          [] {
              return Fields(16, {0xF801, 0x07E0, 0x001E, 0}).Encode();
          },
-         I},
+         Masks},
         {"AlphaNotContiguous",
          [] {
              return Fields(32, {0xFF0000, 0xFF00, 0xFF, 0x81000000}, 124).Encode();
          },
-         I},
+         Masks},
         {"Mask16BitsTooWide",
          [] {
              return Fields(16, {0x1F0000, 0x07E0, 0x001F, 0}).Encode();
          },
-         I},
-        {"OffsetZero", [] { return With(Rgb(), [](BmpFile& f) { f.pixelOffset = 0; }); }, I},
+         Masks},
+        {"OffsetZero", [] { return With(Rgb(), [](BmpFile& f) { f.pixelOffset = 0; }); },
+         PixelOffsetInHeaders},
         {"OffsetInsideTheHeader",
-         [] { return With(Rgb(), [](BmpFile& f) { f.pixelOffset = 14 + 39; }); }, I},
+         [] { return With(Rgb(), [](BmpFile& f) { f.pixelOffset = 14 + 39; }); },
+         PixelOffsetInHeaders},
         {"OffsetInsideTheMasks",
-         [] { return With(Fields(16, k565), [](BmpFile& f) { f.pixelOffset = 14 + 40 + 4; }); }, I},
+         [] { return With(Fields(16, k565), [](BmpFile& f) { f.pixelOffset = 14 + 40 + 4; }); },
+         PixelOffsetInHeaders},
         {"OverTheCap",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -252,7 +268,7 @@ std::vector<DamageCase> DamageCases() {
                  f.height = (1 << 13) + 1;
              });
          },
-         I},
+         OverBudget},
         {"HugeBoth",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -260,7 +276,7 @@ std::vector<DamageCase> DamageCases() {
                  f.height = INT_MAX;
              });
          },
-         I},
+         OverBudget},
         {"HugeTopDown",
          [] {
              return With(Rgb(), [](BmpFile& f) {
@@ -268,7 +284,7 @@ std::vector<DamageCase> DamageCases() {
                  f.height = -INT_MAX;
              });
          },
-         I},
+         OverBudget},
         {"HugeRle",
          [] {
              return With(Indexed(8, 1), [](BmpFile& f) {
@@ -276,15 +292,15 @@ std::vector<DamageCase> DamageCases() {
                  f.height = 1 << 20;
              });
          },
-         I},
+         OverBudget},
     };
 }
 
 class DecodeDamage : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DecodeDamage, GivesItsFailure) {
+TEST_P(DecodeDamage, IsRefusedByItsOwnCheck) {
     const DamageCase& c = GetParam();
-    EXPECT_EQ(FailureOf(c.make()), c.expected);
+    EXPECT_EQ(ReasonOf(c.make()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, DecodeDamage, ::testing::ValuesIn(DamageCases()),
@@ -292,25 +308,54 @@ INSTANTIATE_TEST_SUITE_P(EachKind, DecodeDamage, ::testing::ValuesIn(DamageCases
 
 TEST(DecodeDamage, TheUndamagedBasesDecode) {
     // So that each case above fails for its own damage, not for its base.
-    EXPECT_EQ(FailureOf(Rgb().Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Indexed(1).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Indexed(8).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Indexed(8, 1).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Indexed(4, 2).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Fields(16, k565).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Fields(16, k565, 108).Encode()), std::nullopt);
-    EXPECT_EQ(FailureOf(Fields(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 40, 6).Encode()),
+    EXPECT_EQ(ReasonOf(Rgb().Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Indexed(1).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Indexed(8).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Indexed(8, 1).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Indexed(4, 2).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Fields(16, k565).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Fields(16, k565, 108).Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(Fields(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 40, 6).Encode()),
               std::nullopt);
     BmpFile core = Indexed(4);
     core.infoSize = 12;
-    EXPECT_EQ(FailureOf(core.Encode()), std::nullopt);
+    EXPECT_EQ(ReasonOf(core.Encode()), std::nullopt);
 }
 
-TEST(DecodeLimits, TheCapIsInPixels) {
-    const Bytes bytes = Rgb(100, 100).Encode();
-    EXPECT_EQ(FailureOf(bytes, BmpLimits{10000}), std::nullopt);
-    EXPECT_EQ(FailureOf(bytes, BmpLimits{9999}), BmpFailure::Invalid);
-    EXPECT_EQ(kMaxBmpPixels, std::uint64_t{1} << 28);
+TEST(DecodeLimits, TheBudgetCountsTheBitmapAndItsTwentyFourBitFormInBytes) {
+    // 24 bits: 300 bytes a row, twice. 8 bits: 100 and 300. Width 1 at 8 bits:
+    // each row padded to 4 bytes in both forms.
+    const struct {
+        Bytes bytes;
+        std::uint64_t cost;
+    } cases[] = {
+        {Rgb(100, 100).Encode(), 60000},
+        {With(Indexed(8),
+              [](BmpFile& f) {
+                  f.width = 100;
+                  f.height = 100;
+                  f.pixels.assign(100 * 100, 0);
+              }),
+         40000},
+        {With(Indexed(8),
+              [](BmpFile& f) {
+                  f.width = 1;
+                  f.height = 1000;
+                  f.pixels.assign(4 * 1000, 0);
+              }),
+         8000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReasonOf(c.bytes, BmpLimits{c.cost}), std::nullopt) << c.cost;
+        EXPECT_EQ(ReasonOf(c.bytes, BmpLimits{c.cost - 1}), BmpReason::OverBudget) << c.cost;
+    }
+    try {
+        Decode(cases[0].bytes, BmpLimits{59999});
+        ADD_FAILURE() << "decoded over the budget";
+    } catch (const BmpError& error) {
+        EXPECT_EQ(error.BytesNeeded(), 60000u);
+        EXPECT_EQ(error.BytesAllowed(), 59999u);
+    }
 }
 
 TEST(DecodeLimits, EmptySourceIsAnEmptyBitmap) {

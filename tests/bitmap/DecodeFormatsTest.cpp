@@ -175,73 +175,88 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, DecodeFormats, ::testing::ValuesIn(AllCases
 INSTANTIATE_TEST_SUITE_P(Uncompressed, DecodeStoredRows, ::testing::ValuesIn(StoredRowCases()),
                          [](const auto& info) { return Name(info.param); });
 
-TEST(DecodeColourTable, ShortTableLeavesTheRestBlack) {
+// Colour tables that hold fewer entries than the depth allows: entries missing
+// from the table read as black, as loaded and in the 24-bit form.
+struct ColourTableCase {
+    std::string name;
     bmpgen::BmpFile file;
-    file.width = 8;
-    file.height = 1;
-    file.bitsPerPixel = 8;
-    file.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
-    file.pixels = bmpgen::PackRows(8, 1, 8, [](int x, int) { return x * 37; });  // 0, 37, ...
-    file.pixels[1] = 1;
-    file.pixels[2] = 2;
-    const TBitmap bitmap = Decode(file.Encode());
+    std::size_t entries;       // kept in the bitmap's table
+    std::vector<TRgb> pixels;  // row 0, left to right
+};
+
+std::vector<ColourTableCase> ColourTableCases() {
+    constexpr TRgb kBlack{};
+    std::vector<ColourTableCase> cases;
+    {
+        ColourTableCase c{"ShortTableLeavesTheRestBlack", {}, 3, {}};
+        c.file.width = 8;
+        c.file.height = 1;
+        c.file.bitsPerPixel = 8;
+        c.file.palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+        c.file.pixels = {0, 1, 2, 3, 37, 74, 111, 255};
+        c.pixels = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, kBlack,
+                    kBlack,       kBlack,       kBlack,       kBlack};
+        cases.push_back(c);
+    }
+    {
+        ColourTableCase c{"CountBeyondTheDepthReadsOnlyTheDepthsEntries", {}, 2, {}};
+        c.file.width = 2;
+        c.file.height = 1;
+        c.file.bitsPerPixel = 1;
+        c.file.palette = {{1, 1, 1}, {2, 2, 2}};
+        c.file.colorsUsed = 300;
+        c.file.pixels = {0x40, 0, 0, 0};  // pixels 0 and 1
+        c.pixels = {{1, 1, 1}, {2, 2, 2}};
+        cases.push_back(c);
+    }
+    {
+        // 256 entries declared, but the pixels start after two of them.
+        ColourTableCase c{"TableDeclaredLongerThanFitsBeforeThePixels", {}, 2, {}};
+        c.file.width = 4;
+        c.file.height = 1;
+        c.file.bitsPerPixel = 8;
+        c.file.palette = {{9, 8, 7}, {6, 5, 4}};
+        c.file.colorsUsed = 256;
+        c.file.pixels = {0, 1, 2, 255};
+        c.pixels = {{9, 8, 7}, {6, 5, 4}, kBlack, kBlack};
+        cases.push_back(c);
+    }
+    {
+        // The 12-byte header states no count: the table is what lies before the pixels.
+        ColourTableCase c{"CoreHeaderTableUpToThePixels", {}, 2, {}};
+        c.file.infoSize = 12;
+        c.file.width = 3;
+        c.file.height = 1;
+        c.file.bitsPerPixel = 4;
+        c.file.palette = {{1, 2, 3}, {4, 5, 6}};
+        c.file.pixels = {0x01, 0x20, 0, 0};
+        c.pixels = {{1, 2, 3}, {4, 5, 6}, kBlack};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+void PrintTo(const ColourTableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DecodeColourTable : public ::testing::TestWithParam<ColourTableCase> {};
+
+TEST_P(DecodeColourTable, MissingEntriesReadAsBlack) {
+    const ColourTableCase& c = GetParam();
+    const TBitmap bitmap = Decode(c.file.Encode());
     const TBitmap rgb = bitmap.ToRgb24();
-    EXPECT_EQ(bitmap.Palette().size(), 3u);
-    EXPECT_EQ(bitmap.Pixel(0, 0), (TRgb{10, 20, 30}));
-    EXPECT_EQ(bitmap.Pixel(1, 0), (TRgb{40, 50, 60}));
-    EXPECT_EQ(bitmap.Pixel(2, 0), (TRgb{70, 80, 90}));
-    for (int x = 3; x < 8; ++x) {
-        EXPECT_EQ(bitmap.Pixel(x, 0), TRgb{}) << x;
-        const std::uint8_t* p = rgb.ScanLine(0) + 3 * x;
-        EXPECT_EQ(p[0] | p[1] | p[2], 0) << x;
+    EXPECT_EQ(bitmap.Palette().size(), c.entries);
+    ASSERT_EQ(static_cast<std::size_t>(bitmap.Width()), c.pixels.size());
+    for (std::size_t x = 0; x < c.pixels.size(); ++x) {
+        const auto column = static_cast<std::int32_t>(x);
+        EXPECT_EQ(bitmap.Pixel(column, 0), c.pixels[x]) << x;
+        EXPECT_EQ(rgb.Pixel(column, 0), c.pixels[x]) << x;
     }
 }
 
-TEST(DecodeColourTable, CountBeyondTheDepthReadsOnlyTheDepthsEntries) {
-    bmpgen::BmpFile file;
-    file.width = 2;
-    file.height = 1;
-    file.bitsPerPixel = 1;
-    file.palette = {{1, 1, 1}, {2, 2, 2}};
-    file.colorsUsed = 300;
-    file.pixels = {0x40, 0, 0, 0};  // pixels 0 and 1
-    const TBitmap bitmap = Decode(file.Encode());
-    EXPECT_EQ(bitmap.Palette().size(), 2u);
-    EXPECT_EQ(bitmap.Pixel(1, 0), (TRgb{2, 2, 2}));
-}
-
-TEST(DecodeColourTable, TableDeclaredLongerThanFitsBeforeThePixels) {
-    // 256 entries declared, but the pixels start after two of them.
-    bmpgen::BmpFile file;
-    file.width = 4;
-    file.height = 1;
-    file.bitsPerPixel = 8;
-    file.palette = {{9, 8, 7}, {6, 5, 4}};
-    file.colorsUsed = 256;
-    file.pixels = {0, 1, 2, 255};
-    const TBitmap bitmap = Decode(file.Encode());
-    EXPECT_EQ(bitmap.Palette().size(), 2u);
-    EXPECT_EQ(bitmap.Pixel(0, 0), (TRgb{9, 8, 7}));
-    EXPECT_EQ(bitmap.Pixel(1, 0), (TRgb{6, 5, 4}));
-    EXPECT_EQ(bitmap.Pixel(2, 0), TRgb{});
-    EXPECT_EQ(bitmap.Pixel(3, 0), TRgb{});
-}
-
-TEST(DecodeColourTable, CoreHeaderTableUpToThePixels) {
-    // The 12-byte header states no count: the table is what lies before the pixels.
-    bmpgen::BmpFile file;
-    file.infoSize = 12;
-    file.width = 3;
-    file.height = 1;
-    file.bitsPerPixel = 4;
-    file.palette = {{1, 2, 3}, {4, 5, 6}};
-    file.pixels = {0x01, 0x20, 0, 0};
-    const TBitmap bitmap = Decode(file.Encode());
-    EXPECT_EQ(bitmap.Palette().size(), 2u);
-    EXPECT_EQ(bitmap.Pixel(0, 0), (TRgb{1, 2, 3}));
-    EXPECT_EQ(bitmap.Pixel(1, 0), (TRgb{4, 5, 6}));
-    EXPECT_EQ(bitmap.Pixel(2, 0), TRgb{});
-}
+INSTANTIATE_TEST_SUITE_P(Tables, DecodeColourTable, ::testing::ValuesIn(ColourTableCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(DecodeOffset, PixelsAreFoundThroughTheFileHeadersOffset) {
     bmpgen::BmpFile file = bmpgen::Rgb24(3, 2, TrueColour);

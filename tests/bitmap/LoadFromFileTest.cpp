@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "platform/bitmap/Exception.h"
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/FileSource.h"
+#include "platform/errors/Exception.h"
+#include "platform/file/FileSource.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -67,39 +68,52 @@ TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {
     }
 }
 
-TEST_F(LoadFromFileTest, MissingFileNamesTheFileAsPassed) {
-    TBitmap bitmap;
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "./sub/../x.bmp"), "不能打开文件 ./sub/../x.bmp");
+// Files that cannot be opened for reading: the message names the file exactly
+// as it was passed.
+struct OpenFailure {
+    const char* what;
+    std::function<void()> make;
+    std::string name;
+};
+
+const OpenFailure kOpenFailures[] = {
+    {"missing", [] {}, "a07.BMP"},
+    {"missing_with_a_path", [] {}, "./sub/../x.bmp"},
+    {"other_letter_case", [] { ASSERT_TRUE(bmpgen::WriteRgb24("a07.bmp", 2, 2, Pattern)); },
+     "a07.BMP"},
+    {"directory", [] { fs::create_directory("a07.BMP"); }, "a07.BMP"},
+    // Refused at once, without waiting for a writer.
+    {"pipe", [] { ASSERT_EQ(::mkfifo("a07.BMP", 0600), 0); }, "a07.BMP"},
+    {"unreadable",
+     [] {
+         ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
+         ::chmod("a07.BMP", 0);
+         if (::access("a07.BMP", R_OK) == 0) {
+             GTEST_SKIP() << "running with the right to read any file";
+         }
+     },
+     "a07.BMP"},
+};
+
+void PrintTo(const OpenFailure& failure, std::ostream* out) {
+    *out << failure.what;
 }
 
-TEST_F(LoadFromFileTest, LetterCaseOfTheNameMatters) {
-    ASSERT_TRUE(bmpgen::WriteRgb24("a07.bmp", 2, 2, Pattern));
-    TBitmap bitmap;
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
-}
+class LoadOpenFailure : public LoadFromFileTest,
+                        public ::testing::WithParamInterface<OpenFailure> {};
 
-TEST_F(LoadFromFileTest, DirectoryCannotBeOpened) {
-    fs::create_directory("a07.BMP");
-    TBitmap bitmap;
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
-}
-
-TEST_F(LoadFromFileTest, PipeIsRefusedWithoutWaitingForAWriter) {
-    ASSERT_EQ(::mkfifo("a07.BMP", 0600), 0);
-    TBitmap bitmap;
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
-}
-
-TEST_F(LoadFromFileTest, UnreadableFileCannotBeOpened) {
-    ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
-    ::chmod("a07.BMP", 0);
-    if (::access("a07.BMP", R_OK) == 0) {
-        GTEST_SKIP() << "running with the right to read any file";
+TEST_P(LoadOpenFailure, NamesTheFileAsPassed) {
+    GetParam().make();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
     TBitmap bitmap;
-    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, "a07.BMP"), "不能打开文件 a07.BMP");
+    EXPECT_EQ(MessageOf<EFileOpenError>(bitmap, GetParam().name),
+              "不能打开文件 " + GetParam().name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, LoadOpenFailure, ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(LoadFromFileTest, ShorterThanTheFileHeaderIsAReadError) {
     for (std::size_t length : {1u, 2u, 13u}) {

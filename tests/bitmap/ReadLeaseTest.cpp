@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/bitmap/Exception.h"
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/FileSource.h"
-#include "platform/bmp/ReadLease.h"
+#include "platform/errors/Exception.h"
+#include "platform/file/FileSource.h"
+#include "platform/file/ReadLease.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {

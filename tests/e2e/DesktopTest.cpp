@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ProgramOnX.h"
+#include "ProgramOnX.h"
 #include "tools/bmpgen/BmpWriter.h"
 #include "tools/sample/SamplePicture.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/ProgramOnX.h"
+#include "ProgramOnX.h"
 
 namespace e2e {
 namespace {

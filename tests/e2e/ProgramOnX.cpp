@@ -1,4 +1,4 @@
-#include "tests/e2e/ProgramOnX.h"
+#include "ProgramOnX.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -127,7 +127,7 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
         ASSERT_NE(kernel, nullptr);
 
         std::vector<std::uint8_t> dense = packed;
-        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()));
+        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()), nullptr);
         for (std::size_t i = 0; i < packedGrays.size(); ++i) {
             const std::uint8_t* p = &dense[3 * i];
             if (p[0] != packedGrays[i] || p[1] != packedGrays[i] || p[2] != packedGrays[i]) {
@@ -142,7 +142,8 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
         for (std::size_t n = 0; done < kColours; ++n) {
             const std::size_t length =
                 std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
-            kernel(bytes.data() + 3 * done, static_cast<std::int32_t>(length));
+            std::uint8_t* const row = bytes.data() + 3 * done;
+            kernel(row, static_cast<std::int32_t>(length), row + 3 * length);
             done += length;
         }
         for (std::size_t i = 0; i < kColours; ++i) {
@@ -188,7 +189,7 @@ TEST_P(KernelTest, RowsOfEveryShortWidth) {
                     imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
                 expected[px] = expected[px + 1] = expected[px + 2] = g;
             }
-            kernel(row.get(), width);
+            kernel(row.get(), width, nullptr);
             ASSERT_EQ(std::vector<std::uint8_t>(row.get(), row.get() + size), expected)
                 << "width " << width;
         }
@@ -225,7 +226,7 @@ TEST_P(KernelTest, NeutralRunsBrokenAnywhere) {
                 imaging::ReferenceGray(expected[px + 2], expected[px + 1], expected[px]);
             expected[px] = expected[px + 1] = expected[px + 2] = g;
         }
-        kernel(row.data(), width);
+        kernel(row.data(), width, nullptr);
         ASSERT_EQ(row, expected) << "other colour at pixel " << odd;
     }
 }
@@ -236,7 +237,8 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
     ASSERT_NE(kernel, nullptr);
     for (const std::int32_t width : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
         std::vector<std::uint8_t> buffer(3 * static_cast<std::size_t>(width) + 128, 0x5A);
-        kernel(buffer.data() + 64, width);
+        // The next-row hint points at bytes that must stay as they are.
+        kernel(buffer.data() + 64, width, buffer.data());
         for (std::size_t i = 0; i < buffer.size(); ++i) {
             const bool inRow = i >= 64 && i < 64 + 3 * static_cast<std::size_t>(width);
             // (0x5A, 0x5A, 0x5A) is a neutral gray that maps to itself.
@@ -265,8 +267,13 @@ TEST(Dispatch, ChoosesTheBestSupportedLevel) {
     if (__builtin_cpu_supports("avx2")) {
         EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx2);
     }
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
+#elif defined(__aarch64__)
+    EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Neon);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
 #else
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Avx2), nullptr);
+    EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);
 #endif
 }
 

@@ -69,8 +69,8 @@ class ChangeCommand : public Form1Test {
     // Presses the button with the mouse, as a user does; the command runs in
     // the button's event dispatch. Returns the error boxes it opened.
     std::vector<SeenBox> Press() {
-        auto boxes =
-            WatchMessageBoxes([&] { QTest::mouseClick(form_->Button2->Widget(), Qt::LeftButton); });
+        auto boxes = WatchMessageBoxes(
+            [&] { QTest::mouseClick(WidgetOf(*form_->Button2), Qt::LeftButton); });
         Settle();
         return boxes;
     }
@@ -108,7 +108,7 @@ TEST_F(ChangeCommand, LargePictureIsClippedToItsArea) {
     ExpectShows(400, 300, Colourful);  // every pixel of both 257 x 249 areas is the picture
     // Nothing is drawn outside the areas: the gap between them and the band
     // below them show the background.
-    const QImage client = form_->ClientArea()->grab().toImage();
+    const QImage client = ClientAreaOf(*form_)->grab().toImage();
     for (const QPoint at : {QPoint(265, 8), QPoint(271, 200), QPoint(100, 257), QPoint(400, 260),
                             QPoint(100, 300), QPoint(264, 256)}) {
         const bool inside = at == QPoint(264, 256);
@@ -243,12 +243,12 @@ TEST_F(ChangeCommand, WhileTheBoxIsOpenTheWindowCannotBeClosedAndAfterItTheLoopG
     const auto boxes = WatchMessageBoxes([&] { form_->Button2->Click(); },
                                          [&] {
                                              form_->Close();
-                                             visibleWhileOpen = form_->Window()->isVisible();
+                                             visibleWhileOpen = WindowOf(*form_)->isVisible();
                                          });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().text, QString::fromUtf8("不能打开文件 a07.BMP."));
     EXPECT_TRUE(visibleWhileOpen);
-    EXPECT_TRUE(form_->Window()->isVisible());
+    EXPECT_TRUE(WindowOf(*form_)->isVisible());
 
     Write(20, 20, Bluish);
     EXPECT_TRUE(Press().empty());

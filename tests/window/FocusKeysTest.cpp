@@ -27,43 +27,43 @@ class Form1Keys : public Form1Test {
 };
 
 TEST_F(Form1Keys, ButtonHasTheFocusFromTheStart) {
-    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form_->Button2));
 }
 
 TEST_F(Form1Keys, PictureAreasNeverTakeTheFocus) {
     for (const TImage* image : {form_->Image1, form_->Image2}) {
-        EXPECT_EQ(image->Widget()->focusPolicy(), Qt::NoFocus);
-        QTest::mouseClick(image->Widget(), Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+        EXPECT_EQ(WidgetOf(*image)->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(WidgetOf(*image), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form_->Button2));
     }
     // Tab goes nowhere else either.
-    QTest::keyClick(form_->Window()->windowHandle(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+    QTest::keyClick(WindowOf(*form_)->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form_->Button2));
 }
 
 TEST_F(Form1Keys, ButtonIsTheOnlyWidgetThatCanTakeTheFocus) {
-    form_->Window()->resize(200, 150);  // scroll bars too
+    WindowOf(*form_)->resize(200, 150);  // scroll bars too
     Settle();
     std::vector<QWidget*> focusable;
-    for (QWidget* widget : form_->Window()->findChildren<QWidget*>()) {
+    for (QWidget* widget : WindowOf(*form_)->findChildren<QWidget*>()) {
         if (widget->focusPolicy() != Qt::NoFocus) {
             focusable.push_back(widget);
         }
     }
-    EXPECT_EQ(focusable, std::vector<QWidget*>{form_->Button2->Widget()});
+    EXPECT_EQ(focusable, std::vector<QWidget*>{WidgetOf(*form_->Button2)});
 }
 
 TEST_F(Form1Keys, ActivationWithoutAFocusedControlGivesTheButtonTheFocus) {
-    form_->Button2->Widget()->clearFocus();
-    ASSERT_EQ(form_->Window()->focusWidget(), nullptr);
+    WidgetOf(*form_->Button2)->clearFocus();
+    ASSERT_EQ(WindowOf(*form_)->focusWidget(), nullptr);
     QWidget other;
     ShowActive(&other);
-    ShowActive(form_->Window());
-    EXPECT_EQ(QApplication::focusWidget(), form_->Button2->Widget());
+    ShowActive(WindowOf(*form_));
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form_->Button2));
 }
 
 TEST_F(Form1Keys, MouseClickRunsTheCommand) {
-    QTest::mouseClick(form_->Button2->Widget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(*form_->Button2), Qt::LeftButton);
     EXPECT_EQ(clicks_, 1);
 }
 
@@ -79,10 +79,10 @@ class Form1KeyTable : public Form1Keys, public ::testing::WithParamInterface<Key
 TEST_P(Form1KeyTable, EnterAndSpaceWithoutShiftCtrlAltClick) {
     const KeyCase& c = GetParam();
     // Typed into the window: the key goes to the focused control.
-    QTest::keyClick(form_->Window()->windowHandle(), c.key, c.modifiers);
+    QTest::keyClick(WindowOf(*form_)->windowHandle(), c.key, c.modifiers);
     Settle();
     EXPECT_EQ(clicks_, c.clicks) << c.what;
-    EXPECT_FALSE(static_cast<QAbstractButton*>(form_->Button2->Widget())->isDown()) << c.what;
+    EXPECT_FALSE(static_cast<QAbstractButton*>(WidgetOf(*form_->Button2))->isDown()) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
     NameByWhat());
 
 TEST_F(Form1Keys, SpaceClicksWhenLetGo) {
-    QWindow* window = form_->Window()->windowHandle();
+    QWindow* window = WindowOf(*form_)->windowHandle();
     QTest::keyPress(window, Qt::Key_Space);
     EXPECT_EQ(clicks_, 0);
-    EXPECT_TRUE(static_cast<QAbstractButton*>(form_->Button2->Widget())->isDown());
+    EXPECT_TRUE(static_cast<QAbstractButton*>(WidgetOf(*form_->Button2))->isDown());
     QTest::keyRelease(window, Qt::Key_Space);
     EXPECT_EQ(clicks_, 1);
 }

@@ -33,7 +33,7 @@ TEST(ApplicationStart, ToolkitSeesNoArgumentsWorksInDevicePixelsAndTakesTheTitle
 
 TEST(Form1Start, IsHiddenWithEmptyPicturesUntilShown) {
     TForm1 form;
-    EXPECT_FALSE(form.Window()->isVisible());
+    EXPECT_FALSE(WindowOf(form)->isVisible());
     EXPECT_EQ(form.Image1->Picture()->Bitmap(), nullptr);
     EXPECT_EQ(form.Image2->Picture()->Bitmap(), nullptr);
 }
@@ -41,7 +41,7 @@ TEST(Form1Start, IsHiddenWithEmptyPicturesUntilShown) {
 TEST_F(Form1Test, WindowHasItsStoredPlaceOuterSizeAndCaption) {
     // The offscreen platform puts a frame around the window, known once it is
     // shown: the outer size, frame included, is the stored one.
-    QWidget* window = form_->Window();
+    QWidget* window = WindowOf(*form_);
     EXPECT_EQ(window->frameGeometry(), QRect(130, 97, 544, 357));
     const QMargins frame = window->windowHandle()->frameMargins();
     EXPECT_EQ(window->geometry(), QRect(130, 97, 544, 357).marginsRemoved(frame));
@@ -53,10 +53,10 @@ TEST_F(Form1Test, WindowHasItsStoredPlaceOuterSizeAndCaption) {
 
 TEST(Form1Start, WithoutAFrameTheClientHasTheOuterSize) {
     TForm1 form;
-    form.Window()->setWindowFlag(Qt::FramelessWindowHint);
-    ShowActive(form.Window());
-    EXPECT_EQ(form.Window()->frameGeometry(), QRect(130, 97, 544, 357));
-    EXPECT_EQ(form.Window()->geometry(), QRect(130, 97, 544, 357));
+    WindowOf(form)->setWindowFlag(Qt::FramelessWindowHint);
+    ShowActive(WindowOf(form));
+    EXPECT_EQ(WindowOf(form)->frameGeometry(), QRect(130, 97, 544, 357));
+    EXPECT_EQ(WindowOf(form)->geometry(), QRect(130, 97, 544, 357));
 }
 
 TEST_F(Form1Test, ControlsHaveTheirStoredBounds) {
@@ -66,11 +66,11 @@ TEST_F(Form1Test, ControlsHaveTheirStoredBounds) {
         EXPECT_EQ(QRect(control->Left(), control->Top(), control->Width(), control->Height()),
                   p.bounds)
             << p.name;
-        EXPECT_EQ(control->Widget()->geometry(), p.bounds) << p.name;
-        EXPECT_TRUE(control->Widget()->isVisible()) << p.name;
+        EXPECT_EQ(WidgetOf(*control)->geometry(), p.bounds) << p.name;
+        EXPECT_TRUE(WidgetOf(*control)->isVisible()) << p.name;
     }
     // The client area starts at the window's top-left corner.
-    EXPECT_EQ(form_->ClientArea()->mapTo(form_->Window(), QPoint(0, 0)), QPoint(0, 0));
+    EXPECT_EQ(ClientAreaOf(*form_)->mapTo(WindowOf(*form_), QPoint(0, 0)), QPoint(0, 0));
 }
 
 TEST_F(Form1Test, ControlsAreCreatedAndStackedInLayoutOrder) {
@@ -82,17 +82,17 @@ TEST_F(Form1Test, ControlsAreCreatedAndStackedInLayoutOrder) {
 
     // children() lists siblings from the bottom of the stack to its top.
     std::vector<QWidget*> stack;
-    for (QObject* child : form_->ClientArea()->children()) {
+    for (QObject* child : ClientAreaOf(*form_)->children()) {
         if (auto* widget = qobject_cast<QWidget*>(child)) {
             stack.push_back(widget);
         }
     }
-    EXPECT_EQ(stack, (std::vector<QWidget*>{form_->Image1->Widget(), form_->Image2->Widget(),
-                                            form_->Button2->Widget()}));
+    EXPECT_EQ(stack, (std::vector<QWidget*>{WidgetOf(*form_->Image1), WidgetOf(*form_->Image2),
+                                            WidgetOf(*form_->Button2)}));
 }
 
 TEST_F(Form1Test, ButtonIsCaptionedAndNeitherDefaultNorAutoDefault) {
-    auto* button = static_cast<QPushButton*>(form_->Button2->Widget());
+    auto* button = static_cast<QPushButton*>(WidgetOf(*form_->Button2));
     EXPECT_EQ(button->text(), "CHANGE");
     EXPECT_EQ(form_->Button2->Caption(), "CHANGE");
     EXPECT_EQ(form_->Button2->TabOrder(), 0);
@@ -104,7 +104,7 @@ TEST_F(Form1Test, ButtonIsCaptionedAndNeitherDefaultNorAutoDefault) {
 TEST_F(Form1Test, ClassicLookWithTheButtonFaceAsBackground) {
     EXPECT_EQ(QApplication::style()->name(), "windows");
     EXPECT_EQ(ButtonFace(), QApplication::style()->standardPalette().color(QPalette::Button));
-    const QImage window = form_->Window()->grab().toImage();
+    const QImage window = WindowOf(*form_)->grab().toImage();
     for (const QPoint at : {QPoint(2, 2), QPoint(268, 100), QPoint(535, 345), QPoint(100, 300)}) {
         EXPECT_EQ(window.pixelColor(at), ButtonFace()) << at.x() << "," << at.y();
     }
@@ -118,13 +118,13 @@ TEST_F(Form1Test, ClassicLookWithTheButtonFaceAsBackground) {
 }
 
 TEST_F(Form1Test, WindowShowsTheApplicationIcon) {
-    const QIcon icon = form_->Window()->windowIcon();
+    const QIcon icon = WindowOf(*form_)->windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
 }
 
 TEST_F(Form1Test, ResizingMovesNothingAndScrollBarsComeAndGo) {
-    QScrollArea* box = form_->ScrollBox();
+    QScrollArea* box = ScrollBoxOf(*form_);
     EXPECT_FALSE(box->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(box->verticalScrollBar()->isVisible());
 
@@ -138,30 +138,30 @@ TEST_F(Form1Test, ResizingMovesNothingAndScrollBarsComeAndGo) {
     for (const Size s :
          {Size{300, 200, true, true}, Size{800, 200, false, true}, Size{300, 600, true, false},
           Size{900, 700, false, false}, Size{544, 357, false, false}}) {
-        form_->Window()->resize(s.width, s.height);
+        WindowOf(*form_)->resize(s.width, s.height);
         Settle();
         EXPECT_EQ(box->horizontalScrollBar()->isVisible(), s.horizontal)
             << s.width << "x" << s.height;
         EXPECT_EQ(box->verticalScrollBar()->isVisible(), s.vertical) << s.width << "x" << s.height;
         for (const Placement& p : kStored) {
-            EXPECT_EQ(form_->FindControl(p.name)->Widget()->geometry(), p.bounds) << p.name;
+            EXPECT_EQ(WidgetOf(*form_->FindControl(p.name))->geometry(), p.bounds) << p.name;
         }
     }
 }
 
 TEST_F(Form1Test, ScrollBarsReachTheHiddenPartOfTheLayout) {
-    form_->Window()->resize(300, 200);
+    WindowOf(*form_)->resize(300, 200);
     Settle();
-    QScrollBar* horizontal = form_->ScrollBox()->horizontalScrollBar();
-    QScrollBar* vertical = form_->ScrollBox()->verticalScrollBar();
+    QScrollBar* horizontal = ScrollBoxOf(*form_)->horizontalScrollBar();
+    QScrollBar* vertical = ScrollBoxOf(*form_)->verticalScrollBar();
     horizontal->setValue(horizontal->maximum());
     vertical->setValue(vertical->maximum());
     Settle();
     // The far corner of the controls' extent is in view.
     const QPoint corner =
-        form_->ClientArea()->mapTo(form_->ScrollBox()->viewport(), QPoint(529, 321));
-    EXPECT_EQ(corner, QPoint(form_->ScrollBox()->viewport()->width(),
-                             form_->ScrollBox()->viewport()->height()));
+        ClientAreaOf(*form_)->mapTo(ScrollBoxOf(*form_)->viewport(), QPoint(529, 321));
+    EXPECT_EQ(corner, QPoint(ScrollBoxOf(*form_)->viewport()->width(),
+                             ScrollBoxOf(*form_)->viewport()->height()));
 }
 
 }  // namespace

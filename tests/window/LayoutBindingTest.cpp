@@ -2,15 +2,18 @@
 
 #include "tests/window/TestNames.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <string>
 #include <string_view>
 
 #include "app/Unit1.h"
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/TButton.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TImage.h"
+#include "platform/forms/Widgets.h"
 
 namespace {
 
@@ -64,15 +67,15 @@ TEST(LayoutBinding, CreatesControlsSetsPropertiesAndBindsFieldsAndHandlers) {
     TTestForm form(kLayout);
     EXPECT_EQ(form.Name(), "Form7");
     EXPECT_EQ(form.Caption(), "Seven");
-    EXPECT_EQ(form.Window()->windowTitle(), "Seven");
+    EXPECT_EQ(WindowOf(form)->windowTitle(), "Seven");
     ASSERT_NE(form.Image1, nullptr);
     ASSERT_NE(form.Button2, nullptr);
     EXPECT_EQ(form.FindControl("Image1"), form.Image1);
     EXPECT_EQ(form.FindControl("Button2"), form.Button2);
     EXPECT_EQ(form.Image1->Left(), 8);
     EXPECT_EQ(form.Image1->Top(), 9);
-    EXPECT_EQ(form.Button2->Widget()->geometry(), QRect(20, 30, 40, 50));
-    EXPECT_EQ(static_cast<QPushButton*>(form.Button2->Widget())->text(), "GO");
+    EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), QRect(20, 30, 40, 50));
+    EXPECT_EQ(static_cast<QPushButton*>(WidgetOf(*form.Button2))->text(), "GO");
 
     form.Button2->Click();
     EXPECT_EQ(form.clicks, 1);
@@ -89,6 +92,21 @@ TEST(LayoutBinding, Form1BindsItsThreeFieldsAndItsHandler) {
     EXPECT_EQ(form.Button2->Name(), "Button2");
     EXPECT_TRUE(static_cast<bool>(form.Button2->OnClick()));
     EXPECT_NE(form.FindHandler("Button2Click"), nullptr);
+}
+
+// The widget tree is the widgets' one owner: a form takes all of its widgets
+// with it, also when its layout fails half-way (after Image1 was made).
+TEST(LayoutBinding, EveryWidgetOfAFormGoesWithIt) {
+    const auto before = QApplication::allWidgets().size();
+    {
+        TTestForm form(kLayout);
+        EXPECT_GT(QApplication::allWidgets().size(), before);
+        const QPointer<QWidget> button = WidgetOf(*form.Button2);
+        EXPECT_EQ(button->parentWidget(), ClientAreaOf(form));
+    }
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+    EXPECT_THROW(TTestForm(Edited(kLayout, "Caption = 'GO'", "Captoin = 'GO'")), Exception);
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
 }
 
 struct Misspelling {

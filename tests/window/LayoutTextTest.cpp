@@ -2,7 +2,7 @@
 
 #include "tests/window/TestNames.h"
 
-#include "platform/bitmap/Exception.h"
+#include "platform/errors/Exception.h"
 #include "platform/forms/LayoutText.h"
 
 namespace {

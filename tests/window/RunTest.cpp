@@ -10,6 +10,7 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/TApplication.h"
+#include "platform/forms/Widgets.h"
 #include "tests/window/ModalBox.h"
 
 namespace {
@@ -25,17 +26,17 @@ TEST(ApplicationRun, ShowsTheMainWindowAndEndsWhenItIsClosed) {
     Application->CreateForm<TForm1>(Form1);
     ASSERT_NE(Form1, nullptr);
     EXPECT_EQ(Application->MainForm(), Form1);
-    EXPECT_FALSE(Form1->Window()->isVisible());
+    EXPECT_FALSE(WindowOf(*Form1)->isVisible());
 
     bool shown = false;
     std::vector<SeenBox> boxes;
     bool stayedOpen = false;
     QTimer::singleShot(0, [&] {
-        shown = Form1->Window()->isVisible();
+        shown = WindowOf(*Form1)->isVisible();
         boxes = WatchMessageBoxes([&] { Form1->Button2->Click(); },
                                   [&] {
                                       Form1->Close();
-                                      stayedOpen = Form1->Window()->isVisible();
+                                      stayedOpen = WindowOf(*Form1)->isVisible();
                                   });
         Form1->Close();
     });

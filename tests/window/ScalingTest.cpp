@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/TScreen.h"
+#include "platform/forms/Widgets.h"
 
 namespace {
 
@@ -36,14 +37,14 @@ TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
     Screen->SetPixelsPerInch(c.pixelsPerInch);
     Screen->SetDefaultFontName(c.face);
     TForm1 form;
-    EXPECT_EQ(form.Window()->font().pixelSize(), c.fontPixels) << c.what;
-    EXPECT_EQ(QFontInfo(form.Window()->font()).family().toStdString(), c.face) << c.what;
+    EXPECT_EQ(WindowOf(form)->font().pixelSize(), c.fontPixels) << c.what;
+    EXPECT_EQ(QFontInfo(WindowOf(form)->font()).family().toStdString(), c.face) << c.what;
     EXPECT_EQ(form.MeasuredTextHeight(), c.textHeight) << c.what;
-    EXPECT_EQ(form.Image1->Widget()->geometry(), c.image1) << c.what;
-    EXPECT_EQ(form.Image2->Widget()->geometry(), c.image2) << c.what;
-    EXPECT_EQ(form.Button2->Widget()->geometry(), c.button2) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Image1)->geometry(), c.image1) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Image2)->geometry(), c.image2) << c.what;
+    EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), c.button2) << c.what;
     // The window's outer size is never scaled.
-    EXPECT_EQ(form.Window()->size(), QSize(544, 357)) << c.what;
+    EXPECT_EQ(WindowOf(form)->size(), QSize(544, 357)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

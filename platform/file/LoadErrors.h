@@ -6,4 +6,4 @@
 
 // The one place where a failed load becomes the platform's error and message.
 [[noreturn]] void ThrowFileOpenError(const std::string& fileName);
-[[noreturn]] void ThrowLoadError(BmpFailure failure);
+[[noreturn]] void ThrowLoadError(const BmpError& error);

@@ -28,3 +28,16 @@ class EInvalidBitmap : public Exception {
   public:
     using Exception::Exception;
 };
+
+// A picture that would cost more memory than one picture may.
+class EBitmapTooLarge : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// Memory ran out. The error display shows std::bad_alloc, from wherever it
+// comes, as this error's message.
+class EOutOfMemory : public Exception {
+  public:
+    EOutOfMemory() : Exception("内存不足") {}
+};

@@ -1,4 +1,4 @@
-#include "platform/bmp/FileSource.h"
+#include "platform/file/FileSource.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/bmp/ReadLease.h"
+#include "platform/file/ReadLease.h"
 
 std::optional<FileSource> FileSource::Open(const std::string& fileName) {
     // Non-blocking so that a pipe with no writer is refused instead of waited for.

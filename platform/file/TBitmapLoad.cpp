@@ -1,7 +1,7 @@
-#include "platform/bitmap/LoadErrors.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpDecoder.h"
-#include "platform/bmp/FileSource.h"
+#include "platform/file/FileSource.h"
+#include "platform/file/LoadErrors.h"
 
 void TBitmap::LoadFromFile(const std::string& fileName) {
     TBitmap loaded;
@@ -13,7 +13,7 @@ void TBitmap::LoadFromFile(const std::string& fileName) {
         try {
             loaded = DecodeBmp(*file);
         } catch (const BmpError& error) {
-            ThrowLoadError(error.Failure());
+            ThrowLoadError(error);
         }
     }  // the file is closed before the bitmap changes
     *this = std::move(loaded);

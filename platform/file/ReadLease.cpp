@@ -1,4 +1,4 @@
-#include "platform/bmp/ReadLease.h"
+#include "platform/file/ReadLease.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,0 +1,34 @@
+#include "platform/file/LoadErrors.h"
+
+#include <cstdint>
+
+#include "platform/errors/Exception.h"
+
+namespace {
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+}  // namespace
+
+// The error display adds the closing full stop.
+[[noreturn]] void ThrowFileOpenError(const std::string& fileName) {
+    throw EFileOpenError("不能打开文件 " + fileName);
+}
+
+[[noreturn]] void ThrowLoadError(const BmpError& error) {
+    switch (error.Failure()) {
+        case BmpFailure::Truncated:
+            throw EStreamReadError("读流发生错误");
+        case BmpFailure::TooLarge: {
+            // Need rounded up, limit down: the need always shows above the limit.
+            const std::uint64_t needed =
+                error.BytesNeeded() / kMiB + (error.BytesNeeded() % kMiB != 0 ? 1 : 0);
+            const std::uint64_t allowed = error.BytesAllowed() / kMiB;
+            throw EBitmapTooLarge("位图图象太大：需要 " + std::to_string(needed) +
+                                  " MB 内存，上限为 " + std::to_string(allowed) + " MB");
+        }
+        case BmpFailure::Invalid:
+            break;
+    }
+    throw EInvalidBitmap("位图图象无效");
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the parts that need no Qt (imaging, the bitmap, the BMP decoder and
+# their tests) for other processors and runs the tests there under
+# qemu-user-static: arm64 (little-endian, NEON kernel) and s390x (big-endian).
+# The exhaustive comparison of all 2^24 colours with the exact reference runs
+# on each. Installs what it needs (cross compilers, qemu, GoogleTest sources).
+#   scripts/cross-check.sh [ARCH...]     ARCH: aarch64 s390x (default: both)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+arches=("$@")
+[[ ${#arches[@]} -eq 0 ]] && arches=(aarch64 s390x)
+
+wanted=(cmake make qemu-user-static googletest)
+for arch in "${arches[@]}"; do
+    case "$arch" in
+        aarch64 | s390x) wanted+=("g++-$arch-linux-gnu") ;;
+        *) echo "unknown ARCH $arch (aarch64 or s390x)" >&2; exit 2 ;;
+    esac
+done
+missing=()
+for pkg in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "Installing missing packages: ${missing[*]}"
+    sudo_cmd=()
+    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+jobs=$(nproc)
+for arch in "${arches[@]}"; do
+    echo "== $arch: cross build (build-cross-$arch/)"
+    dir=build-cross-$arch
+    compiler=$arch-linux-gnu-g++
+    sysroot=/usr/$arch-linux-gnu
+    emulator="qemu-$arch-static;-L;$sysroot"
+    common=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$arch"
+            -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Release)
+
+    # GoogleTest from Debian's sources, built with the cross compiler.
+    gtest_prefix=$PWD/$dir/googletest-install
+    if [[ ! -f $gtest_prefix/.built ]]; then
+        cmake -S /usr/src/googletest -B "$dir/googletest" "${common[@]}" \
+            -DCMAKE_C_COMPILER="$arch-linux-gnu-gcc" -DCMAKE_INSTALL_PREFIX="$gtest_prefix" \
+            -DBUILD_GMOCK=OFF >/dev/null
+        cmake --build "$dir/googletest" -j"$jobs" >/dev/null
+        cmake --install "$dir/googletest" >/dev/null
+        touch "$gtest_prefix/.built"
+    fi
+
+    cmake -S . -B "$dir" "${common[@]}" -DGRAYSIDE_WITH_QT=OFF \
+        -DCMAKE_PREFIX_PATH="$gtest_prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
+    cmake --build "$dir" -j"$jobs" --target imaging_tests bitmap_tests sample_tests
+    echo "== $arch: tests under qemu"
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs"
+    levels=$(ctest --test-dir "$dir" -N | grep -o 'KernelTest.RowsOfEveryShortWidth/[a-z0-9]*' |
+             sed 's|.*/||' | tr '\n' ' ')
+    echo "== $arch: kernel levels tested: $levels(the last one is the one chosen)"
+done
+echo "Cross checks passed: ${arches[*]}"
