@@ -4,18 +4,21 @@
 #   install-deps.sh build   compiler, CMake, Qt, GoogleTest
 #   install-deps.sh run     build + fonts the window uses
 #   install-deps.sh test    run + test tools (Xvfb, xdotool, screenshots, desktop-file-utils, clang fuzzer)
+#   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev googletest libgtest-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
-           desktop-file-utils clang libclang-rt-14-dev)
+           desktop-file-utils appstream clang libclang-rt-14-dev)
+package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
 
 case "${1:-test}" in
     build) wanted=("${build_pkgs[@]}") ;;
     run) wanted=("${run_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
-    *) echo "usage: $0 [build|run|test]" >&2; exit 2 ;;
+    package) wanted=("${package_pkgs[@]}") ;;
+    *) echo "usage: $0 [build|run|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()
