@@ -10,6 +10,7 @@ set -euo pipefail
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev googletest libgtest-dev)
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+           dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            desktop-file-utils appstream clang libclang-rt-14-dev)
 package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
 

@@ -1,8 +1,8 @@
 #include "platform/forms/FormWindow.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 
+#include "platform/forms/Modality.h"
 #include "platform/forms/TForm.h"
 
 FormWindow::FormWindow(TForm& form) : form_(form) {}
@@ -28,7 +28,7 @@ bool FormWindow::event(QEvent* event) {
 
 void FormWindow::closeEvent(QCloseEvent* event) {
     // While a modal box is open it takes all input: the window stays.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != this) {
+    if (BlockedByModalBox(*this)) {
         event->ignore();
         return;
     }

@@ -9,6 +9,8 @@ class FormWindow : public QWidget {
   public:
     explicit FormWindow(TForm& form);
 
+    TForm& Form() const { return form_; }
+
   protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "platform/forms/ImageView.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <new>
 
@@ -36,6 +37,10 @@ void ImageView::ShowPreparedPicture() noexcept {
     prepared_ = QImage();
     visibleValid_ = true;
     update();
+    // Sent on every change, also when the size stays the same: the picture
+    // is a new one all the same.
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void ImageView::DropPreparedPicture() noexcept {

@@ -13,8 +13,10 @@ class ImageView : public QWidget, public TPictureViewer {
 
     // The picture shown; nullptr shows nothing.
     void SetPicture(const TPicture* picture);
+    const TPicture* Picture() const { return picture_; }
 
     void PreparePicture(const TPicture& picture) override;
+    // Also tells assistive technology that what the area holds has changed.
     void ShowPreparedPicture() noexcept override;
     void DropPreparedPicture() noexcept override;
 

@@ -1,5 +1,6 @@
 #include "platform/forms/TApplication.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "platform/errors/Exception.h"
+#include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
 #include "platform/forms/FontDefaults.h"
 #include "platform/forms/PictureChanges.h"
@@ -73,6 +75,13 @@ void TApplication::Initialize() {
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
 
     // The program reads no arguments: the toolkit sees only the program's name.
+    // Assistive technology may start after the program, and the toolkit only
+    // asks at start-up whether one runs: so the program offers itself to any
+    // accessibility bus there is, or that comes up later.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+
     argc_ = 1;
     argv_[0] = executable_.data();
     argv_[1] = nullptr;
@@ -80,6 +89,7 @@ void TApplication::Initialize() {
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();
+    QAccessible::installFactory(FormPartInterface);
 
     // The classic, unthemed look whatever the desktop's theme.
     if (QStyle* style = QStyleFactory::create("Windows")) {

@@ -1,6 +1,7 @@
 #include "platform/forms/TButton.h"
 
 #include "platform/forms/ButtonView.h"
+#include "platform/forms/Modality.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/Widgets.h"
 
@@ -14,7 +15,13 @@ ButtonView* ViewOf(const TButton& button) {
 
 TButton::TButton(TForm& owner)
     : TControl(std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))) {
-    QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] { Click(); });
+    // A click that was on its way when a modal box opened (a delayed press of
+    // assistive technology, say) is dropped like any other input to the window.
+    QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] {
+        if (!BlockedByModalBox(*ViewOf(*this))) {
+            Click();
+        }
+    });
 }
 
 TButton::~TButton() {

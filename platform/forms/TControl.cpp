@@ -6,6 +6,13 @@ TControl::TControl(std::unique_ptr<ControlWidget> widget) : widget_(std::move(wi
 
 TControl::~TControl() = default;
 
+void TControl::SetName(std::string name) {
+    name_ = std::move(name);
+    if (QWidget* widget = WidgetOf(*this)) {
+        widget->setObjectName(QString::fromStdString(name_));
+    }
+}
+
 void TControl::SetBounds(int left, int top, int width, int height) {
     left_ = left;
     top_ = top;

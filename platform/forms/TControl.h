@@ -15,7 +15,7 @@ class TControl : public TObject {
     ~TControl() override;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
 
     int Left() const { return left_; }
     int Top() const { return top_; }

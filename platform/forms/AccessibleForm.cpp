@@ -1,0 +1,52 @@
+#include <algorithm>
+
+#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/FormWindow.h"
+#include "platform/forms/TForm.h"
+#include "platform/forms/Widgets.h"
+
+FormAccessible::FormAccessible(FormWindow* window)
+    : FormPartAccessible(window, QAccessible::Window), window_(window) {}
+
+std::vector<QWidget*> FormAccessible::Children() const {
+    std::vector<QWidget*> children;
+    for (const auto& control : window_->Form().Controls()) {
+        if (QWidget* widget = WidgetOf(*control); widget != nullptr && !widget->isHidden()) {
+            children.push_back(widget);
+        }
+    }
+    return children;
+}
+
+int FormAccessible::childCount() const {
+    return static_cast<int>(Children().size());
+}
+
+QAccessibleInterface* FormAccessible::child(int index) const {
+    const std::vector<QWidget*> children = Children();
+    if (index < 0 || static_cast<std::size_t>(index) >= children.size()) {
+        return nullptr;
+    }
+    return QAccessible::queryAccessibleInterface(children[static_cast<std::size_t>(index)]);
+}
+
+int FormAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    if (child == nullptr) {
+        return -1;
+    }
+    const std::vector<QWidget*> children = Children();
+    const auto found = std::find(children.begin(), children.end(), child->object());
+    return found != children.end() ? static_cast<int>(found - children.begin()) : -1;
+}
+
+QAccessibleInterface* FormAccessible::childAt(int x, int y) const {
+    // The controls stack in their order: the last one is on top.
+    const std::vector<QWidget*> children = Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QAccessibleInterface* child = QAccessible::queryAccessibleInterface(*it);
+        if (child != nullptr && child->rect().contains(x, y)) {
+            return child;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,26 @@
+#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/ImageView.h"
+#include "platform/forms/PictureDescription.h"
+#include "platform/forms/TPicture.h"
+
+ImageAccessible::ImageAccessible(ImageView* view)
+    : FormPartAccessible(view, QAccessible::Graphic), view_(view) {}
+
+QAccessibleInterface* ImageAccessible::parent() const {
+    return FormInterface();
+}
+
+QString ImageAccessible::text(QAccessible::Text t) const {
+    switch (t) {
+        case QAccessible::Name:
+            // A picture area has no caption: it goes by its control's name.
+            return view_->objectName();
+        case QAccessible::Description: {
+            const TPicture* picture = view_->Picture();
+            return QString::fromStdString(
+                PictureDescription(picture != nullptr ? picture->Bitmap() : nullptr));
+        }
+        default:
+            return FormPartAccessible::text(t);
+    }
+}

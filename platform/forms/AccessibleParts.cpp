@@ -1,0 +1,32 @@
+#include "platform/forms/AccessibleParts.h"
+
+#include "platform/forms/ButtonView.h"
+#include "platform/forms/FormWindow.h"
+#include "platform/forms/ImageView.h"
+#include "platform/forms/Modality.h"
+
+void FormPartAccessible::doAction(const QString& actionName) {
+    if (BlockedByModalBox(*widget())) {
+        return;
+    }
+    Perform(actionName);
+}
+
+QAccessibleInterface* FormPartAccessible::FormInterface() const {
+    return QAccessible::queryAccessibleInterface(widget()->window());
+}
+
+QAccessibleInterface* FormPartInterface(const QString& /*className*/, QObject* object) {
+    // Asked once for each class of the object's chain, the most derived first:
+    // the first answer is the one that counts.
+    if (auto* window = dynamic_cast<FormWindow*>(object)) {
+        return new FormAccessible(window);
+    }
+    if (auto* view = dynamic_cast<ImageView*>(object)) {
+        return new ImageAccessible(view);
+    }
+    if (auto* button = dynamic_cast<ButtonView*>(object)) {
+        return new ButtonAccessible(button);
+    }
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#include "platform/forms/PictureDescription.h"
+
+#include "platform/bitmap/TBitmap.h"
+
+std::string PictureDescription(const TBitmap* bitmap) {
+    if (bitmap == nullptr || bitmap->Empty()) {
+        return "empty";
+    }
+    return std::to_string(bitmap->Width()) + " \u00D7 " + std::to_string(bitmap->Height());
+}
