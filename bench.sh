@@ -3,8 +3,8 @@
 # Each benchmark ends with "ratio NAME: VALUE" lines.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh test
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/install-deps.sh bench
+scripts/configure.sh build-release -DCMAKE_BUILD_TYPE=Release
 cmake --build build-release -j"$(nproc)" --target benchmarks
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0

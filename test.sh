@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds Grayside and runs every test: a normal build, the same tests built with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and a short bounded fuzzing run.
+# With CI=true (as CI runs it) warnings are errors and a part that cannot be
+# built or run stops the script instead of leaving its tests out.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -9,27 +11,30 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 echo "== build (build/)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/configure.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== build with sanitizers (build-asan/)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGRAYSIDE_SANITIZE=ON >/dev/null
+scripts/configure.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DGRAYSIDE_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-    ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE no-sanitizer
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 if command -v clang++ >/dev/null; then
     echo "== fuzzing (build-fuzz/, ${GRAYSIDE_FUZZ_SECONDS:-30} s)"
-    CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAYSIDE_FUZZ=ON \
-        -DGRAYSIDE_WITH_QT=OFF >/dev/null
+    CXX=clang++ scripts/configure.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAYSIDE_FUZZ=ON \
+        -DGRAYSIDE_WITH_QT=OFF
     cmake --build build-fuzz -j"$jobs" --target fuzz_targets
     fuzz/run.sh build-fuzz "${GRAYSIDE_FUZZ_SECONDS:-30}"
+elif [[ "${CI:-}" == "true" ]]; then
+    echo "test.sh: clang++ (Debian package clang) is missing, so the BMP decoder cannot be fuzzed" >&2
+    exit 1
 else
-    echo "== fuzzing skipped: clang++ not found"
+    echo "== fuzzing NOT run: clang++ (Debian package clang) is missing"
 fi
 echo "All tests passed."

@@ -17,6 +17,10 @@ using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width, const std:
 
 enum class GrayKernelLevel { Scalar, Sse41, Avx2, Neon };
 
+// Every level, plainest first, whether or not this build or processor has it.
+inline constexpr GrayKernelLevel kAllGrayKernelLevels[] = {
+    GrayKernelLevel::Scalar, GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Neon};
+
 const char* GrayKernelLevelName(GrayKernelLevel level);
 
 // The levels built into this program that this processor can run, plainest first.

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Grayside needs that are not there yet.
-# Quiet and quick when everything is installed already.
-#   install-deps.sh build   compiler, CMake, Qt, GoogleTest
-#   install-deps.sh run     build + fonts the window uses
-#   install-deps.sh test    run + test tools (Xvfb, xdotool, screenshots, desktop-file-utils, clang fuzzer)
+# Quiet and quick when everything is installed already; otherwise apt-get
+# shows each download and each package set up.
+#   install-deps.sh build   compiler, CMake, Qt 6 Widgets, GoogleTest, libxcb and its XKB part
+#   install-deps.sh run     build + the fonts the window uses
+#   install-deps.sh bench   run + Xvfb (the start-up benchmark), desktop-file-utils
+#   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
+#                           bindings, xset, AppStream's validator, clang and its fuzzer runtime
 #   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-xkb-dev googletest libgtest-dev)
-run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei)
-test_pkgs=("${run_pkgs[@]}" xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
+build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev
+            libxcb-xkb-dev)
+# FreeSans for the window, WenQuanYi Micro Hei for the Chinese messages,
+# DejaVu Sans as the machine's sans-serif face (the window's fallback).
+run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei fonts-dejavu-core)
+bench_pkgs=("${run_pkgs[@]}" xvfb xauth desktop-file-utils)
+test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
-           desktop-file-utils appstream clang libclang-rt-14-dev)
+           clang libclang-rt-14-dev)
 package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
 
 case "${1:-test}" in
     build) wanted=("${build_pkgs[@]}") ;;
     run) wanted=("${run_pkgs[@]}") ;;
+    bench) wanted=("${bench_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
     package) wanted=("${package_pkgs[@]}") ;;
-    *) echo "usage: $0 [build|run|test|package]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|run|bench|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -29,12 +37,15 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
     sudo_cmd=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt=("${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+echo "== install-deps.sh: ${#missing[@]} Debian packages missing: ${missing[*]}"
+echo "== apt-get update (the package lists)"
+"${apt[@]}" update -q
+echo "== apt-get install (with what they depend on; apt says how much it downloads)"
+"${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+echo "== install-deps.sh: done"

@@ -21,6 +21,7 @@
 #include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
+#include "platform/forms/WindowFont.h"
 #include "platform/forms/X11Session.h"
 
 struct TApplication::Toolkit {
@@ -96,7 +97,7 @@ void TApplication::Initialize() {
         QApplication::setStyle(style);  // the application owns it
     }
     QApplication::setPalette(QApplication::style()->standardPalette());
-    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    QFont font = WindowFont();
     font.setPixelSize(static_cast<int>(
         std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
     QApplication::setFont(font);

@@ -17,6 +17,7 @@
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
+#include "platform/forms/WindowFont.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void TForm::ApplyCaptionAndColours() {
 void TForm::ApplyFontAndScale() {
     // The font is stored for the layout's density; on this screen it is that
     // many device pixels times its density over the stored one.
-    QFont font(QString::fromStdString(font_.name.empty() ? Screen->DefaultFontName() : font_.name));
+    QFont font = WindowFont(font_.name);
     const int height = MulDiv(font_.height, Screen->PixelsPerInch(), pixelsPerInch_);
     font.setPixelSize(std::max(1, std::abs(height)));
     font.setBold(font_.bold);

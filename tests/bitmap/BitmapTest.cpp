@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -97,7 +101,25 @@ TEST(Bitmap, CopyOfACopyAndFillerBytes) {
 }
 
 // Small pictures and ones large enough for the huge-page allocation path.
-class BitmapMemory : public ::testing::TestWithParam<int> {};
+class BitmapMemory : public ::testing::TestWithParam<int> {
+  protected:
+    // glibc gives large blocks fresh pages from the system, already zero,
+    // which would hide a missing fill; for this test it keeps freed memory
+    // (up to 32 MiB a block) and hands it out again as it was left.
+    // (Under AddressSanitizer new blocks start with 0xBE bytes instead.)
+    void SetUp() override {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    }
+    void TearDown() override {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);  // glibc's defaults
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+#endif
+    }
+};
 
 TEST_P(BitmapMemory, StartsZeroedAndCopiesOnWrite) {
     const int side = GetParam();

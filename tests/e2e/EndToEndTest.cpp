@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ProgramOnX.h"
@@ -59,17 +58,24 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
     ASSERT_TRUE(box) << "no error box \"grayside\" appeared for the missing file";
     const std::vector<std::string> types = client_->WindowTypes(*box);
     EXPECT_NE(std::find(types.begin(), types.end(), "_NET_WM_WINDOW_TYPE_DIALOG"), types.end());
-    EXPECT_EQ(client_->TransientFor(*box).value_or(*form), *form);
+    const std::optional<xcb_window_t> owner = client_->TransientFor(*box);
+    ASSERT_TRUE(owner) << "the error box names no window it belongs to";
+    EXPECT_EQ(*owner, *form) << "the error box belongs to another window than Form1";
     // Its text, found on the screen as the program's font draws it.
     EXPECT_TRUE(WaitForText(*box, QString::fromUtf8("不能打开文件 a07.BMP.")))
         << "the error box does not show \"不能打开文件 a07.BMP.\"";
 
-    // While the box is open the main window cannot be closed.
+    // While the box is open the main window cannot be closed. The program
+    // reads its events in order: once it has answered pings (here to the box)
+    // sent after the close request, the second one read in a later round of
+    // its event loop than the request, it has dealt with the request.
     client_->RequestClose(*form);
-    std::this_thread::sleep_for(300ms);
+    const bool answered =
+        client_->Ping(*box, Clock::now() + 10s) && client_->Ping(*box, Clock::now() + 10s);
     EXPECT_TRUE(program_->Running()) << "the program ended while its error box was open";
-    EXPECT_TRUE(client_->IsMapped(*form));
+    EXPECT_TRUE(client_->IsMapped(*form)) << "Form1 was closed while its error box was open";
     EXPECT_TRUE(client_->IsMapped(*box));
+    ASSERT_TRUE(answered) << "the program did not answer pings after the close request";
 
     // OK has the focus in the box: Return dismisses it.
     Focus(*box);

@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "imaging/ConvertToGrayscale.h"
-#include "platform/forms/TScreen.h"
+#include "platform/forms/WindowFont.h"
 #include "tools/sample/SamplePicture.h"
 
 namespace e2e {
@@ -32,7 +32,7 @@ std::string Hex(std::uint32_t rgb) {
 // round it, so that no longer text matches.
 QImage RenderedText(const QString& text, QRgb background) {
     constexpr int kMargin = 3;
-    QFont font(QString::fromStdString(Screen->DefaultFontName()));
+    QFont font = WindowFont();
     font.setPixelSize(11);
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height() + 2 * kMargin,

@@ -156,7 +156,31 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
     }
 }
 
-class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {};
+// Every level there is: run where this build and processor have it, reported
+// as skipped, with the reason, where not.
+class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
+  protected:
+    void SetUp() override {
+        if (imaging::GrayRowKernelFor(GetParam()) != nullptr) {
+            return;
+        }
+        const bool x86Level = GetParam() == imaging::GrayKernelLevel::Sse41 ||
+                              GetParam() == imaging::GrayKernelLevel::Avx2;
+#if defined(__x86_64__)
+        const bool thisArchitecture = x86Level;
+#elif defined(__aarch64__)
+        const bool thisArchitecture = GetParam() == imaging::GrayKernelLevel::Neon;
+#else
+        const bool thisArchitecture = !x86Level && GetParam() != imaging::GrayKernelLevel::Neon;
+#endif
+        if (thisArchitecture) {
+            GTEST_SKIP() << "this processor cannot run the "
+                         << imaging::GrayKernelLevelName(GetParam()) << " kernel";
+        }
+        GTEST_SKIP() << "the " << imaging::GrayKernelLevelName(GetParam())
+                     << " kernel is not built for this processor architecture";
+    }
+};
 
 // Each row in a heap block of exactly 3 * width bytes (so the sanitizer sees
 // any access past it), mixing neutral grays, other rounding-dependent colours
@@ -231,26 +255,40 @@ TEST_P(KernelTest, NeutralRunsBrokenAnywhere) {
     }
 }
 
-// A row in the middle of a buffer: nothing before or after it changes.
+// A row in the middle of a buffer filled with one colour that conversion
+// changes in every byte, whichever way its bytes are read as a pixel: the row
+// turns gray and nothing before or after it changes.
 TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
     const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
     ASSERT_NE(kernel, nullptr);
+    constexpr std::uint8_t kCanary[3] = {0x10, 0x80, 0xF0};  // blue, green, red
+    for (int shift = 0; shift < 3; ++shift) {
+        const std::uint8_t b = kCanary[shift], g = kCanary[(shift + 1) % 3],
+                           r = kCanary[(shift + 2) % 3];
+        ASSERT_NE(imaging::ReferenceGray(r, g, b), b);
+        ASSERT_NE(imaging::ReferenceGray(r, g, b), g);
+        ASSERT_NE(imaging::ReferenceGray(r, g, b), r);
+    }
+    const std::uint8_t gray = imaging::ReferenceGray(kCanary[2], kCanary[1], kCanary[0]);
+    constexpr std::size_t kBefore = 64;
     for (const std::int32_t width : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
-        std::vector<std::uint8_t> buffer(3 * static_cast<std::size_t>(width) + 128, 0x5A);
+        const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+        std::vector<std::uint8_t> buffer(kBefore + rowBytes + 128);
+        for (std::size_t i = 0; i < buffer.size(); ++i) {  // in step with the row's pixels
+            buffer[i] = kCanary[(i + 3 - kBefore % 3) % 3];
+        }
+        const std::vector<std::uint8_t> before = buffer;
         // The next-row hint points at bytes that must stay as they are.
-        kernel(buffer.data() + 64, width, buffer.data());
+        kernel(buffer.data() + kBefore, width, buffer.data());
         for (std::size_t i = 0; i < buffer.size(); ++i) {
-            const bool inRow = i >= 64 && i < 64 + 3 * static_cast<std::size_t>(width);
-            // (0x5A, 0x5A, 0x5A) is a neutral gray that maps to itself.
-            ASSERT_EQ(buffer[i], 0x5A)
-                << "width " << width << " byte " << i << (inRow ? " in row" : "");
+            const bool inRow = i >= kBefore && i < kBefore + rowBytes;
+            ASSERT_EQ(buffer[i], inRow ? gray : before[i])
+                << "width " << width << " byte " << i << (inRow ? " in row" : " outside row");
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SupportedLevels, KernelTest,
-                         testing::ValuesIn(imaging::SupportedGrayKernelLevels().begin(),
-                                           imaging::SupportedGrayKernelLevels().end()),
+INSTANTIATE_TEST_SUITE_P(AllLevels, KernelTest, testing::ValuesIn(imaging::kAllGrayKernelLevels),
                          [](const testing::TestParamInfo<imaging::GrayKernelLevel>& info) {
                              std::string name = imaging::GrayKernelLevelName(info.param);
                              std::erase(name, '.');

@@ -75,6 +75,13 @@ class ChangeCommand : public Form1Test {
         return boxes;
     }
 
+    // A press that must succeed: no error box.
+    void PressWithoutError() {
+        const std::vector<SeenBox> boxes = Press();
+        EXPECT_TRUE(boxes.empty()) << "the press opened an error box: \""
+                                   << boxes.front().text.toStdString() << "\"";
+    }
+
     void ExpectShows(int width, int height, const Colour& colour) {
         EXPECT_EQ(Mismatches(PaintedArea(*form_, *form_->Image1), width, height,
                              [&](int x, int y) {
@@ -92,7 +99,7 @@ class ChangeCommand : public Form1Test {
 
 TEST_F(ChangeCommand, SmallPictureInColourLeftAndExactGrayRightWithBackgroundAround) {
     Write(100, 100, Colourful);
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ExpectShows(100, 100, Colourful);
     // The truncation cases really are one step below the rounded value.
     const QImage right = PaintedArea(*form_, *form_->Image2);
@@ -104,7 +111,7 @@ TEST_F(ChangeCommand, SmallPictureInColourLeftAndExactGrayRightWithBackgroundAro
 
 TEST_F(ChangeCommand, LargePictureIsClippedToItsArea) {
     Write(400, 300, Colourful);
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ExpectShows(400, 300, Colourful);  // every pixel of both 257 x 249 areas is the picture
     // Nothing is drawn outside the areas: the gap between them and the band
     // below them show the background.
@@ -118,7 +125,7 @@ TEST_F(ChangeCommand, LargePictureIsClippedToItsArea) {
 
 TEST_F(ChangeCommand, LeftPictureKeepsItsColoursAfterTheConversion) {
     Write(60, 40, Colourful);
-    Press();
+    PressWithoutError();
     const TBitmap* left = form_->Image1->Picture()->Bitmap();
     const TBitmap* right = form_->Image2->Picture()->Bitmap();
     ASSERT_NE(left, nullptr);
@@ -137,12 +144,12 @@ TEST_F(ChangeCommand, LeftPictureKeepsItsColoursAfterTheConversion) {
 
 TEST_F(ChangeCommand, SecondPressShowsTheSameAgainThenTheReplacedFile) {
     Write(100, 100, Colourful);
-    Press();
-    Press();
+    PressWithoutError();
+    PressWithoutError();
     ExpectShows(100, 100, Colourful);
 
     Write(50, 30, Bluish);
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ExpectShows(50, 30, Bluish);  // the larger earlier picture is gone
 }
 
@@ -156,7 +163,7 @@ TEST_F(ChangeCommand, FileOfAnotherDepthShowsAsLoadedAndGrayOfItsColours) {
     file.palette = palette;
     file.pixels = bmpgen::PackRows(4, 3, 8, [](int x, int y) { return (x + y) % 4; });
     ASSERT_TRUE(bmpgen::Save(FilePath(), file.Encode()));
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ExpectShows(4, 3, [&](int x, int y) { return palette[(x + y) % 4]; });
     EXPECT_EQ(form_->Image1->Picture()->Bitmap()->BitsPerPixel(), 8);
     EXPECT_EQ(form_->Image2->Picture()->Bitmap()->BitsPerPixel(), 24);
@@ -164,9 +171,9 @@ TEST_F(ChangeCommand, FileOfAnotherDepthShowsAsLoadedAndGrayOfItsColours) {
 
 TEST_F(ChangeCommand, EmptyFileEmptiesBothPictures) {
     Write(100, 100, Colourful);
-    Press();
+    PressWithoutError();
     WriteBytes("");
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ASSERT_NE(form_->Image1->Picture()->Bitmap(), nullptr);
     EXPECT_TRUE(form_->Image1->Picture()->Bitmap()->Empty());
     EXPECT_TRUE(form_->Image2->Picture()->Bitmap()->Empty());
@@ -215,7 +222,7 @@ class ChangeCommandFailures : public ChangeCommand,
 TEST_P(ChangeCommandFailures, ShowTheLoadersMessageAndLeaveThePicturesAsTheyWere) {
     const Failure& failure = GetParam();
     Write(100, 100, Colourful);
-    Press();
+    PressWithoutError();
     const TBitmap* left = form_->Image1->Picture()->Bitmap();
     const TBitmap* right = form_->Image2->Picture()->Bitmap();
 
@@ -251,7 +258,7 @@ TEST_F(ChangeCommand, WhileTheBoxIsOpenTheWindowCannotBeClosedAndAfterItTheLoopG
     EXPECT_TRUE(WindowOf(*form_)->isVisible());
 
     Write(20, 20, Bluish);
-    EXPECT_TRUE(Press().empty());
+    PressWithoutError();
     ExpectShows(20, 20, Bluish);
 }
 

@@ -27,6 +27,7 @@ const Placement kStored[] = {
 TEST(ApplicationStart, ToolkitSeesNoArgumentsWorksInDevicePixelsAndTakesTheTitleRule) {
     // The test runner's own arguments are not passed on.
     EXPECT_EQ(QCoreApplication::arguments().size(), 1);
+    // Although the tests' environment asks for a scale factor of 2.
     EXPECT_EQ(qApp->devicePixelRatio(), 1.0);
     EXPECT_EQ(Application->Title(), "window_tests");
 }

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "platform/forms/TScreen.h"
@@ -16,10 +17,11 @@ namespace {
 struct Scaled {
     const char* what;
     int pixelsPerInch;
-    const char* face;
-    int fontPixels;  // 11 x density / 96
-    int textHeight;  // measured height of "0" in that font
-    QRect image1;    // edges x textHeight / 11, each rounded
+    std::vector<std::string> families;  // asked for, first choice first; none: the default
+    const char* face;                   // what the machine gives (the scripts install each)
+    int fontPixels;                     // 11 x density / 96
+    int textHeight;                     // measured height of "0" in that font
+    QRect image1;                       // edges x textHeight / 11, each rounded
     QRect image2;
     QRect button2;
 };
@@ -28,14 +30,19 @@ class ScalingRule : public ::testing::TestWithParam<Scaled> {
   protected:
     void TearDown() override {
         Screen->SetPixelsPerInch(0);
-        Screen->SetDefaultFontName("FreeSans");
+        Screen->SetDefaultFontFamilies(defaultFamilies_);
     }
+
+  private:
+    const std::vector<std::string> defaultFamilies_ = Screen->DefaultFontFamilies();
 };
 
 TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
     const Scaled& c = GetParam();
     Screen->SetPixelsPerInch(c.pixelsPerInch);
-    Screen->SetDefaultFontName(c.face);
+    if (!c.families.empty()) {
+        Screen->SetDefaultFontFamilies(c.families);
+    }
     TForm1 form;
     EXPECT_EQ(WindowOf(form)->font().pixelSize(), c.fontPixels) << c.what;
     EXPECT_EQ(QFontInfo(WindowOf(form)->font()).family().toStdString(), c.face) << c.what;
@@ -50,15 +57,47 @@ TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScalingRule,
     ::testing::Values(
-        Scaled{"as stored", 96, "FreeSans", 11, 11, QRect(8, 8, 257, 249), QRect(272, 8, 257, 249),
+        Scaled{"as stored",
+               96,
+               {},
+               "FreeSans",
+               11,
+               11,
+               QRect(8, 8, 257, 249),
+               QRect(272, 8, 257, 249),
                QRect(200, 272, 121, 49)},
         // 14/11: 8 -> 10.18, 265 -> 337.27, 257 -> 327.09, 200 -> 254.55, 321 -> 408.55.
-        Scaled{"120 dpi", 120, "FreeSans", 14, 14, QRect(10, 10, 327, 317),
-               QRect(346, 10, 327, 317), QRect(255, 346, 154, 63)},
+        Scaled{"120 dpi",
+               120,
+               {"FreeSans"},
+               "FreeSans",
+               14,
+               14,
+               QRect(10, 10, 327, 317),
+               QRect(346, 10, 327, 317),
+               QRect(255, 346, 154, 63)},
         // 13/11: 8 -> 9.45, 265 -> 313.18, 257 -> 303.73, 272 -> 321.45, 529 -> 625.18,
         // 200 -> 236.36, 321 -> 379.36.
-        Scaled{"a taller face", 96, "DejaVu Sans", 11, 13, QRect(9, 9, 304, 295),
-               QRect(321, 9, 304, 295), QRect(236, 321, 143, 58)}),
+        Scaled{"a taller face",
+               96,
+               {"DejaVu Sans"},
+               "DejaVu Sans",
+               11,
+               13,
+               QRect(9, 9, 304, 295),
+               QRect(321, 9, 304, 295),
+               QRect(236, 321, 143, 58)},
+        // Without the first choice: the machine's sans-serif face, DejaVu Sans
+        // where fontconfig has its Debian settings.
+        Scaled{"first choice missing",
+               96,
+               {"No Such Face", "sans-serif"},
+               "DejaVu Sans",
+               11,
+               13,
+               QRect(9, 9, 304, 295),
+               QRect(321, 9, 304, 295),
+               QRect(236, 321, 143, 58)}),
     NameByWhat());
 
 }  // namespace

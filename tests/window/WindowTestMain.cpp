@@ -20,6 +20,10 @@ class ToolkitEnvironment : public ::testing::Environment {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop may ask the toolkit to scale everything; the program works in
+    // device pixels whatever it asks, which the tests see because they ask too.
+    qputenv("QT_SCALE_FACTOR", "2");
+    qputenv("QT_SCREEN_SCALE_FACTORS", "2");
     ::testing::InitGoogleTest(&argc, argv);
     // GoogleTest takes ownership of the environment.
     ::testing::AddGlobalTestEnvironment(std::make_unique<ToolkitEnvironment>().release());

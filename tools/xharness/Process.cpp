@@ -146,7 +146,7 @@ Process Process::Start(const Options& options) {
         got = read(report[0], &error, sizeof error);
     } while (got < 0 && errno == EINTR);
     close(report[0]);
-    Process process(pid);
+    Process process(pid, options.stopGrace);
     if (got == sizeof error) {
         process.WaitFor(std::chrono::milliseconds(1000));
         throw std::runtime_error("cannot start " + options.argv[0] + ": " + std::strerror(error));
@@ -155,23 +155,22 @@ Process Process::Start(const Options& options) {
 }
 
 Process::Process(Process&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), exitCode_(std::exchange(other.exitCode_, {})) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      stopGrace_(other.stopGrace_),
+      exitCode_(std::exchange(other.exitCode_, {})) {}
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
-        if (Running()) {
-            Stop(std::chrono::milliseconds(0));
-        }
+        Stop();
         pid_ = std::exchange(other.pid_, -1);
+        stopGrace_ = other.stopGrace_;
         exitCode_ = std::exchange(other.exitCode_, {});
     }
     return *this;
 }
 
 Process::~Process() {
-    if (Running()) {
-        Stop(std::chrono::milliseconds(0));
-    }
+    Stop();
 }
 
 bool Process::Reap(int flags) {
@@ -213,10 +212,10 @@ bool Process::Running() {
     return pid_ > 0 && !Reap(WNOHANG);
 }
 
-int Process::Stop(std::chrono::milliseconds grace) {
+int Process::Stop() {
     if (Running()) {
         kill(pid_, SIGTERM);
-        if (!WaitFor(grace)) {
+        if (!WaitFor(stopGrace_)) {
             kill(pid_, SIGKILL);
             Reap(0);
         }

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
-// A child process that is always gone when its owner is: the destructor kills
-// and reaps it if it still runs, and the system kills it if its owner dies
-// without a chance to clean up.
+// A child process that is always gone when its owner is: the destructor ends
+// it gently (SIGTERM, then SIGKILL after a grace period, so that Xvfb, say,
+// can remove its lock file and socket) and reaps it, and the system kills it
+// if its owner dies without a chance to clean up.
 class Process {
   public:
     struct Options {
@@ -20,6 +21,8 @@ class Process {
         std::string workingDirectory;              // empty: the parent's
         std::string outputFile;                    // stdout and stderr; empty: /dev/null
         std::vector<std::pair<int, int>> keepFds;  // parent fd -> fd number in the child
+        // How long it has to end after SIGTERM before SIGKILL.
+        std::chrono::milliseconds stopGrace{2000};
     };
 
     // Throws std::runtime_error when the program cannot be started.
@@ -39,13 +42,14 @@ class Process {
     bool Running();
 
     // Asks it to stop (SIGTERM), then kills it (SIGKILL) if it has not stopped
-    // after `grace`; returns its exit code.
-    int Stop(std::chrono::milliseconds grace = std::chrono::milliseconds(2000));
+    // within its grace period; returns its exit code.
+    int Stop();
 
   private:
-    explicit Process(pid_t pid) : pid_(pid) {}
+    Process(pid_t pid, std::chrono::milliseconds stopGrace) : pid_(pid), stopGrace_(stopGrace) {}
     bool Reap(int flags);
 
     pid_t pid_ = -1;
+    std::chrono::milliseconds stopGrace_{0};
     std::optional<int> exitCode_;
 };

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "tools/xharness/Process.h"
 
@@ -95,12 +96,62 @@ TEST(Process, TimesOutAndStopsWhatStillRuns) {
     EXPECT_FALSE(child.Running());
 }
 
-TEST(Process, KillsItsChildWhenItGoes) {
+// A folder of its own for a test's files, removed afterwards.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(const std::string& name)
+        : path_(std::filesystem::temp_directory_path() /
+                ("xharness-" + name + "-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Waits up to 10 s for the child to say that its signal handling is set up.
+bool WaitForFile(const std::filesystem::path& file) {
+    for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    return std::filesystem::exists(file);
+}
+
+// Going, it first asks (SIGTERM), so the child can clean up after itself.
+TEST(Process, AsksItsChildToEndWhenItGoes) {
+    const ScratchFolder folder("term");
     pid_t pid = 0;
     {
-        Process child = Shell("exec sleep 30");
+        Process::Options options;
+        options.workingDirectory = folder.Path().string();
+        Process child = Shell(
+            "trap 'echo cleaned > cleaned; exit 0' TERM; echo > ready; while :; do sleep 0.01; "
+            "done",
+            options);
         pid = child.Pid();
-        EXPECT_TRUE(child.Running());
+        ASSERT_TRUE(WaitForFile(folder / "ready"));
+    }
+    EXPECT_NE(kill(pid, 0), 0) << "the child outlived its owner";
+    EXPECT_TRUE(std::filesystem::exists(folder / "cleaned"))
+        << "the child had no chance to clean up";
+}
+
+// A child that ignores the request is killed once its grace period is over.
+TEST(Process, KillsAChildThatWillNotEnd) {
+    const ScratchFolder folder("kill");
+    pid_t pid = 0;
+    {
+        Process::Options options;
+        options.workingDirectory = folder.Path().string();
+        options.stopGrace = 200ms;
+        Process child = Shell("trap '' TERM; echo > ready; exec sleep 30", options);
+        pid = child.Pid();
+        ASSERT_TRUE(WaitForFile(folder / "ready"));
     }
     EXPECT_NE(kill(pid, 0), 0) << "the child outlived its owner";
 }

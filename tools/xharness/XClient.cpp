@@ -40,7 +40,8 @@ XClient::XClient(const std::string& display) {
 }
 
 void XClient::WatchTopLevels() {
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // Answers to a ping are sent to the root for StructureNotify.
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_.get());
 }
@@ -223,6 +224,46 @@ void XClient::RequestClose(xcb_window_t window) {
     xcb_send_event(connection_.get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection_.get());
+}
+
+bool XClient::Ping(xcb_window_t window, Clock::time_point deadline) {
+    xcb_connection_t* c = connection_.get();
+    const xcb_atom_t protocols = Atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = Atom("_NET_WM_PING");
+    const std::uint32_t token = ++pings_;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = XCB_CURRENT_TIME;  // a made-up time would move the client's clock
+    event.data.data32[2] = window;
+    event.data.data32[3] = token;  // the answer is the same message, sent back to the root
+    xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
+            const auto received = Own(raw);
+            if ((received->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+                const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(raw);
+                if (answer->window == root_ && answer->type == protocols &&
+                    answer->data.data32[0] == ping && answer->data.data32[2] == window &&
+                    answer->data.data32[3] == token) {
+                    return true;
+                }
+            }
+        }
+        if (xcb_connection_has_error(c)) {
+            throw std::runtime_error("lost the X connection");
+        }
+        const int wait = MillisecondsUntil(deadline);
+        if (wait == 0) {
+            return false;
+        }
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&fd, 1, wait);
+    }
 }
 
 std::vector<std::uint32_t> XClient::Capture(const Rect& area) {

@@ -28,8 +28,9 @@ class XClient {
 
     xcb_window_t Root() const { return root_; }
 
-    // From now on, learn of top-level windows being mapped and unmapped. Call
-    // it before starting the program to be watched, so no event is missed.
+    // From now on, learn of top-level windows being mapped and unmapped (and
+    // receive the answers to Ping). Call it before starting the program to be
+    // watched, so no event is missed.
     void WatchTopLevels();
 
     // Waits for a top-level window to be mapped that `match` accepts (checked
@@ -68,6 +69,11 @@ class XClient {
     // The window manager's close request (WM_DELETE_WINDOW), as a close button sends it.
     void RequestClose(xcb_window_t window);
 
+    // The window manager's _NET_WM_PING: true once the window's program has
+    // answered, that is, has read everything sent to it before; false when
+    // the deadline passes first. Needs WatchTopLevels.
+    bool Ping(xcb_window_t window, Clock::time_point deadline);
+
   private:
     struct Disconnect {
         void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
@@ -80,4 +86,5 @@ class XClient {
 
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;
     xcb_window_t root_ = 0;
+    std::uint32_t pings_ = 0;  // tells one ping's answer from another's
 };
