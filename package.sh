@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh package
 
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+    -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build build-package -j"$(nproc)" --target grayside
 rm -f build-package/grayside_*.deb
 (cd build-package && cpack -G DEB >/dev/null)

@@ -128,6 +128,7 @@ double Measure(const Case& c, const Painter& paint, bool eachLevel) {
     TBitmap copy = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
     paint(pristine);
     const std::size_t size = pristine.SizeInBytes();
+    const auto bytes = static_cast<double>(size);
     const std::uint8_t* source = pristine.Bits();
     std::uint8_t* workBits = work.Bits();
     std::uint8_t* copyBits = copy.Bits();
@@ -158,15 +159,15 @@ double Measure(const Case& c, const Painter& paint, bool eachLevel) {
             }
             const double ms = Median(runs);
             std::printf("  %-30s %-7s kernel  %7.2f ms  %6.2f GB/s  (%.2f x memcpy-warm)\n",
-                        label.c_str(), imaging::GrayKernelLevelName(level), ms, size / ms / 1e6,
+                        label.c_str(), imaging::GrayKernelLevelName(level), ms, bytes / ms / 1e6,
                         ms / memcpyMs);
         }
     }
     const double convertMs = Median(convertRuns);
     std::printf("  %-30s memcpy-warm     %7.2f ms  %6.2f GB/s\n", label.c_str(), memcpyMs,
-                size / memcpyMs / 1e6);
+                bytes / memcpyMs / 1e6);
     std::printf("  %-30s convert         %7.2f ms  %6.2f GB/s  %.2f ns/pixel\n", label.c_str(),
-                convertMs, size / convertMs / 1e6,
+                convertMs, bytes / convertMs / 1e6,
                 convertMs * 1e6 / (static_cast<double>(c.side) * c.side));
     return Median(ratios);
 }

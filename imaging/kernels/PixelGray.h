@@ -44,7 +44,9 @@ static_assert(kLargestHundredfoldSum < 0x8000, "q fits a signed 16-bit lane");
 
 inline std::uint8_t CorrectionBit(PixelRgb c) {
     return static_cast<std::uint8_t>(
-        (kGrayCorrectionBits[CorrectionIndex(c.red, c.green)] >> CorrectionBitOf(c.blue)) & 1u);
+        (unsigned{kGrayCorrectionBits[CorrectionIndex(c.red, c.green)]} >>
+         CorrectionBitOf(c.blue)) &
+        1u);
 }
 
 inline std::uint8_t GrayOfPixel(PixelRgb c) {

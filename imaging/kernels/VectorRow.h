@@ -63,7 +63,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     const std::uintptr_t next =
         reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
 
-    alignas(64) std::uint8_t grays[kChunkBlocks * kPixels];
+    alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
     std::uint32_t hitsLeft[kChunkBlocks];
     std::int32_t blocksWithHits[kChunkBlocks];
     std::uint8_t* p = row;
