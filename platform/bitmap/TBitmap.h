@@ -33,6 +33,14 @@ struct TChannelMasks {
     friend bool operator==(const TChannelMasks&, const TChannelMasks&) = default;
 };
 
+// The masks of a 16- or 32-bit pixel whose file states none: 5-5-5 and 8-8-8.
+inline TChannelMasks DefaultChannelMasks(int bitsPerPixel) {
+    if (bitsPerPixel == 16) {
+        return {0x7C00, 0x03E0, 0x001F, 0};
+    }
+    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+}
+
 // Device-independent bitmap: Width x Height pixels of 1, 2, 4, 8, 16, 24 or 32
 // bits each, rows padded to a multiple of 4 bytes. ScanLine(0) is the top row
 // whatever order the rows are stored in.
