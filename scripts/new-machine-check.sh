@@ -29,7 +29,10 @@ setup=$(($(date +%s) - start))
 echo "== CI=true ./test.sh in the new root, as root"
 status=0
 test_start=$(date +%s)
-CI=true "$here/debian-root.sh" run "$root" /bin/bash -c 'cd /root/grayside && ./test.sh' \
+# `times` gives the CPU time of everything test.sh ran (user and system).
+CI=true "$here/debian-root.sh" run "$root" /bin/bash -c \
+    'cd /root/grayside && ./test.sh; status=$?; times >/tmp/cpu-times
+     echo "== CPU time of ./test.sh (user, system): $(tail -n 1 /tmp/cpu-times)"; exit $status' \
     >>"$log" 2>&1 || status=$?
 end=$(date +%s)
 

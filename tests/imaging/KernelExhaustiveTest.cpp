@@ -289,8 +289,8 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, KernelTest, testing::ValuesIn(imaging::kAllGrayKernelLevels),
-                         [](const testing::TestParamInfo<imaging::GrayKernelLevel>& info) {
-                             std::string name = imaging::GrayKernelLevelName(info.param);
+                         [](const testing::TestParamInfo<imaging::GrayKernelLevel>& level) {
+                             std::string name = imaging::GrayKernelLevelName(level.param);
                              std::erase(name, '.');
                              return name;
                          });
