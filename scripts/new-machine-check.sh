@@ -5,6 +5,8 @@
 # time, and removes the root again.
 #   scripts/new-machine-check.sh [REPO]     REPO: a path or URL git can clone;
 #                                           this script's own repository by default
+# With CORES=N the tests run on the first N processors only (taskset), as on a
+# CI machine with N cores.
 # Needs root (or sudo), some 3 GB in $TMPDIR (or /var/tmp) and Debian's archive.
 # Keeps the whole log in $TMPDIR/grayside-new-machine.log.
 set -euo pipefail
@@ -30,7 +32,9 @@ echo "== CI=true ./test.sh in the new root, as root"
 status=0
 test_start=$(date +%s)
 # `times` gives the CPU time of everything test.sh ran (user and system).
-CI=true "$here/debian-root.sh" run "$root" /bin/bash -c \
+pin=()
+[[ -n "${CORES:-}" ]] && pin=(taskset -c "0-$((CORES - 1))")
+CI=true "${pin[@]}" "$here/debian-root.sh" run "$root" /bin/bash -c \
     'cd /root/grayside && ./test.sh; status=$?; times >/tmp/cpu-times
      echo "== CPU time of ./test.sh (user, system): $(tail -n 1 /tmp/cpu-times)"; exit $status' \
     >>"$log" 2>&1 || status=$?
@@ -42,5 +46,5 @@ grep -E '^== |tests passed|tests failed|The following tests|\(Skipped\)|\(Failed
 echo "exit status of ./test.sh: $status"
 echo "wall time: root and clone $((setup / 60)) min $((setup % 60)) s," \
     "./test.sh $(((end - test_start) / 60)) min $(((end - test_start) % 60)) s," \
-    "in all $(((end - start) / 60)) min $(((end - start) % 60)) s on $(nproc) cores"
+    "in all $(((end - start) / 60)) min $(((end - start) % 60)) s on ${CORES:-$(nproc)} cores"
 exit $status
