@@ -61,7 +61,7 @@ constexpr UInt128 LowBits(UInt128 a, int n) {
 }
 
 constexpr int BitLength(std::uint64_t v) {
-    return std::bit_width(v);
+    return static_cast<int>(std::bit_width(v));
 }
 
 constexpr int BitLength(UInt128 a) {

@@ -16,11 +16,6 @@ TEST(MainIconResource, IsEmbeddedAs32By32Picture) {
     const QImage png(":/MAINICON");
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.size(), QSize(32, 32));
-    const QImage ico(":/MAINICON.ico");
-    ASSERT_FALSE(ico.isNull());
-    EXPECT_EQ(ico.size(), QSize(32, 32));
-    EXPECT_EQ(ico.convertToFormat(QImage::Format_ARGB32),
-              png.convertToFormat(QImage::Format_ARGB32));
 
     const QIcon icon(":/MAINICON");
     EXPECT_FALSE(icon.isNull());

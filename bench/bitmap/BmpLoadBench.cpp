@@ -1,21 +1,32 @@
-// Loading 8000 x 8000 BMP files that sit in the page cache, against a plain
-// read() of the same file into a newly allocated buffer, medians of several
-// runs in this process. Peak memory is measured in a fresh child process: its
-// VmHWM after one load minus its VmRSS before, over the bitmap's pixel bytes.
+// Loading BMP files that sit in the page cache, and ToRgb24, one thread,
+// against the strongest plain yardsticks on the same kind of memory: every
+// yardstick writes into fresh pixel memory from the bitmap's own allocator
+// (the decoder's destination), so both sides pay for the same page faults.
+//   read-same-memory       read() of the file into fresh pixel memory
+//   mmap-memcpy-same-memory  the file mapped, then copied into fresh pixel memory
+//   read-plus-write-out    (RLE) read() of the file plus writing every byte of
+//                          the decoded bitmap into fresh pixel memory
+//   memcpy-out             (ToRgb24) a memcpy of the result's bytes into fresh
+//                          pixel memory
+// Each side is timed alternately with its yardstick; a ratio is the median of
+// the pairs' ratios. Peak memory is measured in a fresh child process: its VmHWM
+// after one load minus its VmRSS before, over the bitmap's pixel bytes.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "tools/bmpgen/BmpWriter.h"
 
@@ -23,7 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSize = 8000;
 constexpr int kRuns = 7;
 
 double Seconds(const std::function<void()>& work) {
@@ -37,15 +47,19 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// What any program would do to get the file's bytes into memory.
-std::unique_ptr<std::uint8_t[]> PlainRead(const std::string& path, std::size_t& size) {
+std::size_t FileSize(const std::string& path) {
+    return static_cast<std::size_t>(fs::file_size(path));
+}
+
+// The file's bytes read into fresh pixel memory.
+PixelMemory ReadIntoPixelMemory(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    size = static_cast<std::size_t>(::lseek(fd, 0, SEEK_END));
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const std::size_t size = FileSize(path);
+    PixelMemory buffer = AllocatePixelMemory(size, /*zeroFill=*/false);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
@@ -57,6 +71,114 @@ std::unique_ptr<std::uint8_t[]> PlainRead(const std::string& path, std::size_t& 
     }
     ::close(fd);
     return buffer;
+}
+
+// The file mapped and copied into fresh pixel memory.
+PixelMemory MapAndCopy(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const std::size_t size = FileSize(path);
+    void* mapped = fd < 0 ? MAP_FAILED : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    PixelMemory buffer = AllocatePixelMemory(size, /*zeroFill=*/false);
+    std::memcpy(buffer.get(), mapped, size);
+    ::munmap(mapped, size);
+    ::close(fd);
+    return buffer;
+}
+
+// Times `subject` and `yardstick` alternately; the median of the pairs' ratios.
+struct Pairs {
+    double subjectMs, yardstickMs, ratio;
+};
+
+Pairs TimePairs(const std::function<void()>& subject, const std::function<void()>& yardstick) {
+    std::vector<double> subjects, yardsticks, ratios;
+    for (int i = 0; i < kRuns; ++i) {
+        yardsticks.push_back(Seconds(yardstick) * 1e3);
+        subjects.push_back(Seconds(subject) * 1e3);
+        ratios.push_back(subjects.back() / yardsticks.back());
+    }
+    return {Median(subjects), Median(yardsticks), Median(ratios)};
+}
+
+struct Ratio {
+    std::string name;
+    double value;
+};
+
+// Releasing the results is left out of every timing: both sides would pay the same.
+void LoadAgainst(const std::string& label, const std::string& path, const char* yardstickName,
+                 const std::function<PixelMemory()>& yardstick, std::vector<Ratio>& ratios) {
+    TBitmap bitmap;
+    PixelMemory plain;
+    const Pairs p = TimePairs(
+        [&] {
+            bitmap = TBitmap();
+            TBitmap loaded;
+            loaded.LoadFromFile(path);
+            bitmap = std::move(loaded);
+        },
+        [&] {
+            plain.reset();
+            plain = yardstick();
+        });
+    std::printf("  %-16s file %7.1f MiB  load %7.2f ms  %-24s %7.2f ms\n", label.c_str(),
+                static_cast<double>(FileSize(path)) / (1 << 20), p.subjectMs, yardstickName,
+                p.yardstickMs);
+    ratios.push_back({std::string("load/") + yardstickName + " " + label, p.ratio});
+}
+
+void LoadRleAgainst(const std::string& label, const std::string& path, std::vector<Ratio>& ratios) {
+    TBitmap probe;
+    probe.LoadFromFile(path);
+    const std::size_t outBytes = probe.SizeInBytes();
+    probe = TBitmap();
+    TBitmap bitmap;
+    PixelMemory plain, out;
+    const Pairs p = TimePairs(
+        [&] {
+            bitmap = TBitmap();
+            TBitmap loaded;
+            loaded.LoadFromFile(path);
+            bitmap = std::move(loaded);
+        },
+        [&] {
+            plain.reset();
+            out.reset();
+            plain = ReadIntoPixelMemory(path);
+            out = AllocatePixelMemory(outBytes, /*zeroFill=*/false);
+            std::memset(out.get(), plain.get()[0], outBytes);
+        });
+    std::printf("  %-16s file %7.1f MiB  load %7.2f ms  read-plus-write-out %.1f MiB %7.2f ms\n",
+                label.c_str(), static_cast<double>(FileSize(path)) / (1 << 20), p.subjectMs,
+                static_cast<double>(outBytes) / (1 << 20), p.yardstickMs);
+    ratios.push_back({"load/read-plus-write-out " + label, p.ratio});
+}
+
+void ToRgb24Against(const std::string& label, const std::string& path, std::vector<Ratio>& ratios) {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(path);
+    const std::size_t outBytes =
+        TBitmap::StrideFor(bitmap.Width(), 24) * static_cast<std::size_t>(bitmap.Height());
+    PixelMemory source = AllocatePixelMemory(outBytes, /*zeroFill=*/true);
+    TBitmap rgb;
+    PixelMemory copy;
+    const Pairs p = TimePairs(
+        [&] {
+            rgb = TBitmap();
+            rgb = bitmap.ToRgb24();
+        },
+        [&] {
+            copy.reset();
+            copy = AllocatePixelMemory(outBytes, /*zeroFill=*/false);
+            std::memcpy(copy.get(), source.get(), outBytes);
+        });
+    std::printf("  ToRgb24 of %-16s %7.2f ms  memcpy-out %.1f MiB %7.2f ms\n", label.c_str(),
+                p.subjectMs, static_cast<double>(outBytes) / (1 << 20), p.yardstickMs);
+    ratios.push_back({"torgb24/memcpy-out " + label, p.ratio});
 }
 
 long StatusKb(const char* field) {
@@ -101,23 +223,67 @@ double PeakRatio(const std::string& path) {
     return static_cast<double>(extra) / static_cast<double>(pixels);
 }
 
-double LoadOverRead(const std::string& label, const std::string& path) {
-    std::size_t size = 0;
-    PlainRead(path, size);  // into the page cache
-    std::vector<double> loads;
-    std::vector<double> reads;
-    for (int i = 0; i < kRuns; ++i) {
-        std::unique_ptr<std::uint8_t[]> buffer;
-        reads.push_back(Seconds([&] { buffer = PlainRead(path, size); }));
-        buffer.reset();
-        TBitmap bitmap;
-        loads.push_back(Seconds([&] { bitmap.LoadFromFile(path); }));
+std::string WriteRgb24(const fs::path& dir, int side) {
+    const std::string path = (dir / ("rgb24-" + std::to_string(side) + ".bmp")).string();
+    bmpgen::WriteRgb24(path, side, side, [](int x, int y) {
+        return bmpgen::Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                           static_cast<std::uint8_t>(x ^ y)};
+    });
+    return path;
+}
+
+// Bands of one index with stretches of different ones between them.
+std::string WriteRle8(const fs::path& dir, int side) {
+    const std::string path = (dir / "rle8.bmp").string();
+    bmpgen::BmpFile file;
+    file.width = side;
+    file.height = side;
+    file.bitsPerPixel = 8;
+    file.compression = 1;
+    for (int i = 0; i < 256; ++i) {
+        file.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                static_cast<std::uint8_t>(i / 2)});
     }
-    const double load = Median(loads);
-    const double read = Median(reads);
-    std::printf("  %-18s file %7.1f MiB  load %7.2f ms  read %7.2f ms\n", label.c_str(),
-                static_cast<double>(size) / (1 << 20), load * 1e3, read * 1e3);
-    return load / read;
+    file.pixels = bmpgen::EncodeRle(side, side, 8, [](int x, int y) -> std::uint32_t {
+        return x % 97 < 80 ? static_cast<std::uint32_t>(x / 97 + y / 8) % 256
+                           : static_cast<std::uint32_t>(x * 7 + y) % 256;
+    });
+    bmpgen::Save(path, file.Encode());
+    return path;
+}
+
+std::string WriteIndexed8(const fs::path& dir, int side) {
+    const std::string path = (dir / "rgb8.bmp").string();
+    bmpgen::BmpFile file;
+    file.width = side;
+    file.height = side;
+    file.bitsPerPixel = 8;
+    for (int i = 0; i < 256; ++i) {
+        file.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 3),
+                                static_cast<std::uint8_t>(255 - i)});
+    }
+    file.pixels = bmpgen::PackRows(side, side, 8, [](int x, int y) {
+        return static_cast<std::uint32_t>(x * 31 + y * 7) % 256;
+    });
+    bmpgen::Save(path, file.Encode());
+    return path;
+}
+
+std::string WriteBitFields(const fs::path& dir, int side, int bits, const bmpgen::Masks& masks,
+                           const char* name) {
+    const std::string path = (dir / (std::string(name) + ".bmp")).string();
+    bmpgen::BmpFile file;
+    file.width = side;
+    file.height = side;
+    file.bitsPerPixel = static_cast<std::uint16_t>(bits);
+    file.compression = 3;
+    file.masks = masks;
+    const std::uint32_t keep = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+    file.pixels = bmpgen::PackRows(side, side, bits, [keep](int x, int y) {
+        return (static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y)) & keep;
+    });
+    bmpgen::Save(path, file.Encode());
+    return path;
 }
 
 }  // namespace
@@ -132,67 +298,45 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dir = templ;
+    constexpr int kSide = 8000;
 
-    std::printf("BMP loading, %d x %d, median of %d runs\n", kSize, kSize, kRuns);
-    const std::string rgb24 = (dir / "rgb24.bmp").string();
-    bmpgen::WriteRgb24(rgb24, kSize, kSize, [](int x, int y) {
-        return bmpgen::Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                           static_cast<std::uint8_t>(x ^ y)};
-    });
-
-    // Bands of one index with stretches of different ones between them.
-    const std::string rle8 = (dir / "rle8.bmp").string();
-    {
-        bmpgen::BmpFile file;
-        file.width = kSize;
-        file.height = kSize;
-        file.bitsPerPixel = 8;
-        file.compression = 1;
-        for (int i = 0; i < 256; ++i) {
-            file.palette.push_back({static_cast<std::uint8_t>(i),
-                                    static_cast<std::uint8_t>(255 - i),
-                                    static_cast<std::uint8_t>(i / 2)});
+    std::printf("BMP loading and ToRgb24, one thread, medians of %d alternating pairs\n", kRuns);
+    std::vector<Ratio> ratios;
+    for (const int side : {4000, kSide}) {
+        const std::string rgb24 = WriteRgb24(dir, side);
+        const std::string label = "rgb24 " + std::to_string(side) + "x" + std::to_string(side);
+        ReadIntoPixelMemory(rgb24);  // into the page cache
+        LoadAgainst(
+            label, rgb24, "read-same-memory", [&] { return ReadIntoPixelMemory(rgb24); }, ratios);
+        LoadAgainst(
+            label, rgb24, "mmap-memcpy-same-memory", [&] { return MapAndCopy(rgb24); }, ratios);
+        if (side == kSide) {
+            const double peak = PeakRatio(rgb24);
+            ratios.push_back({"load-peak/pixels rgb24", peak});
         }
-        file.pixels = bmpgen::EncodeRle(kSize, kSize, 8, [](int x, int y) -> std::uint32_t {
-            return x % 97 < 80 ? static_cast<std::uint32_t>(x / 97 + y / 8) % 256
-                               : static_cast<std::uint32_t>(x * 7 + y) % 256;
-        });
-        bmpgen::Save(rle8, file.Encode());
+        fs::remove(rgb24);
     }
 
-    const std::string rgb32 = (dir / "rgb32-bitfields.bmp").string();
-    {
-        bmpgen::BmpFile file;
-        file.width = kSize;
-        file.height = kSize;
-        file.bitsPerPixel = 32;
-        file.compression = 3;
-        file.masks = bmpgen::Masks{0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000};
-        file.pixels = bmpgen::PackRows(kSize, kSize, 32, [](int x, int y) {
-            return static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y);
-        });
-        bmpgen::Save(rgb32, file.Encode());
-    }
+    const std::string rle8 = WriteRle8(dir, kSide);
+    LoadRleAgainst("rle8", rle8, ratios);
+    fs::remove(rle8);
 
-    const double ratioRgb24 = LoadOverRead("rgb24", rgb24);
-    const double ratioRle8 = LoadOverRead("rle8", rle8);
-    const double ratioRgb32 = LoadOverRead("rgb32-bitfields", rgb32);
-    for (const auto& [label, path] :
-         {std::pair{"rle8", rle8}, std::pair{"rgb32-bitfields", rgb32}}) {
-        TBitmap bitmap;
-        bitmap.LoadFromFile(path);
-        std::vector<double> times;
-        for (int i = 0; i < 3; ++i) {
-            times.push_back(Seconds([&] { const TBitmap rgb = bitmap.ToRgb24(); }));
-        }
-        std::printf("  ToRgb24 of %-15s %7.2f ms\n", label, Median(times) * 1e3);
-    }
-    const double peak = PeakRatio(rgb24);
+    const std::string rgb8 = WriteIndexed8(dir, kSide);
+    const std::string rgb16 =
+        WriteBitFields(dir, kSide, 16, bmpgen::Masks{0xF800, 0x07E0, 0x001F, 0}, "rgb16-565");
+    const std::string rgb32 = WriteBitFields(
+        dir, kSide, 32, bmpgen::Masks{0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+        "rgb32-bitfields");
+    LoadAgainst(
+        "rgb32-bitfields", rgb32, "read-same-memory", [&] { return ReadIntoPixelMemory(rgb32); },
+        ratios);
+    ToRgb24Against("rgb8", rgb8, ratios);
+    ToRgb24Against("rgb16-565", rgb16, ratios);
+    ToRgb24Against("rgb32-bitfields", rgb32, ratios);
     fs::remove_all(dir);
 
-    std::printf("ratio load/read rgb24: %.3f\n", ratioRgb24);
-    std::printf("ratio load/read rle8: %.3f\n", ratioRle8);
-    std::printf("ratio load/read rgb32-bitfields: %.3f\n", ratioRgb32);
-    std::printf("ratio load-peak/pixels rgb24: %.3f\n", peak);
+    for (const Ratio& r : ratios) {
+        std::printf("ratio %s: %.3f\n", r.name.c_str(), r.value);
+    }
     return 0;
 }

@@ -1,38 +1,32 @@
-// In-place gray conversion of an 8000 x 8000 24-bit picture, one thread,
-// against a memcpy of the same bytes in the same run: random colours, then
-// neutral grays only (every pixel one of the rounding-dependent colours).
-// Medians over several repetitions; the picture is restored before each one.
+// In-place gray conversion of 24-bit pictures, one thread, on either side of
+// the size where glibc's memcpy turns to non-temporal stores (4000 x 4000 is
+// 48 MB, 8000 x 8000 is 192 MB), in both row orders, against the strongest
+// plain copy of the same bytes: a memcpy into a destination that is already
+// mapped and was written before ("warm"). All buffers are the bitmap's own
+// pixel memory. Random colours, a smooth picture and neutral grays only (every
+// pixel a rounding-dependent colour). The picture is restored before every
+// run; memcpy and conversion alternate, and each ratio is the median of the
+// pairs' ratios.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "imaging/ConvertToGrayscale.h"
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"
+#include "platform/bitmap/TBitmap.h"
 
 namespace {
 
-constexpr std::int32_t kSide = 8000;
 constexpr int kRepetitions = 9;
-
-// The simplest bitmap the conversion accepts: top-down rows, padded to 4 bytes.
-struct PlainBitmap {
-    std::uint8_t* bits;
-    std::int32_t width, height;
-    std::size_t stride;
-    std::int32_t Width() const { return width; }
-    std::int32_t Height() const { return height; }
-    std::uint8_t* ScanLine(std::int32_t row) {
-        return bits + stride * static_cast<std::size_t>(row);
-    }
-};
 
 std::string CpuModel() {
     std::ifstream in("/proc/cpuinfo");
@@ -46,18 +40,9 @@ std::string CpuModel() {
     return "unknown";
 }
 
-double Median(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-template <typename F>
-double MedianMs(F&& run) {
-    std::vector<double> ms;
-    for (int i = 0; i < kRepetitions; ++i) {
-        ms.push_back(run());
-    }
-    return Median(std::move(ms));
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 template <typename F>
@@ -75,96 +60,140 @@ std::uint64_t Next(std::uint64_t& state) {  // xorshift64
     return state;
 }
 
-struct Result {
-    double memcpyMs, convertMs, ratio;
-};
+using Painter = std::function<void(TBitmap&)>;
 
-Result Measure(const char* name, const std::vector<std::uint8_t>& pristine,
-               std::vector<std::uint8_t>& work, std::vector<std::uint8_t>& copy,
-               std::size_t stride) {
-    const std::size_t size = pristine.size();
-    PlainBitmap bitmap{work.data(), kSide, kSide, stride};
-    // memcpy and conversion alternate, so that both see the machine in the same state.
-    std::vector<double> memcpyRuns, convertRuns;
-    for (int i = 0; i < kRepetitions; ++i) {
-        std::memcpy(work.data(), pristine.data(), size);
-        memcpyRuns.push_back(TimeMs([&] { std::memcpy(copy.data(), work.data(), size); }));
-        std::memcpy(work.data(), pristine.data(), size);
-        convertRuns.push_back(TimeMs([&] { ConvertToGrayscale(bitmap); }));
+void PaintRandom(TBitmap& bitmap) {
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    std::uint8_t* bits = bitmap.Bits();
+    for (std::size_t i = 0; i + 8 <= bitmap.SizeInBytes(); i += 8) {
+        const std::uint64_t v = Next(state);
+        std::memcpy(bits + i, &v, 8);
     }
-    const double memcpyMs = Median(memcpyRuns);
-    const double convertMs = Median(convertRuns);
-    // The machine's speed may drift during the run; each pair was timed back
-    // to back, so the ratio is the median of the pairs' ratios.
-    std::vector<double> ratios;
-    for (int i = 0; i < kRepetitions; ++i) {
-        ratios.push_back(convertRuns[i] / memcpyRuns[i]);
+}
+
+// Gradients, as in a photo's sky or a rendered background: neighbours share
+// their colour or nearly, so rounding-dependent colours come in runs.
+void PaintSmooth(TBitmap& bitmap) {
+    const std::int32_t w = bitmap.Width(), h = bitmap.Height();
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t* p = bitmap.ScanLine(y);
+        for (std::int32_t x = 0; x < w; ++x, p += 3) {
+            p[0] = static_cast<std::uint8_t>(255 * x / w);
+            p[1] = static_cast<std::uint8_t>(255 * y / h);
+            p[2] = static_cast<std::uint8_t>(255 * (x + y) / (w + h));
+        }
     }
-    const double ratio = Median(ratios);
-    // Each kernel on its own, for comparison.
-    for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
-        const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
-        const double ms = MedianMs([&] {
-            std::memcpy(work.data(), pristine.data(), size);
-            return TimeMs([&] {
-                for (std::int32_t r = 0; r < kSide; ++r) {
-                    kernel(work.data() + stride * static_cast<std::size_t>(r), kSide, nullptr);
-                }
-            });
-        });
-        std::printf("  %-6s %-7s kernel %8.2f ms  %6.2f GB/s  (%.2f x memcpy)\n", name,
-                    imaging::GrayKernelLevelName(level), ms, size / ms / 1e6, ms / memcpyMs);
-    }
-    // A last check that the chosen path gave the exact values.
-    std::memcpy(work.data(), pristine.data(), size);
-    ConvertToGrayscale(bitmap);
+}
+
+void PaintGray(TBitmap& bitmap) {
     std::uint64_t state = 12345;
+    const std::int32_t w = bitmap.Width(), h = bitmap.Height();
+    for (std::int32_t y = 0; y < h; ++y) {
+        std::uint8_t* p = bitmap.ScanLine(y);
+        for (std::int32_t x = 0; x < w; ++x, p += 3) {
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(Next(state));
+        }
+    }
+}
+
+// A last check that the conversion gave the exact values.
+void CheckSample(const TBitmap& pristine, const TBitmap& work) {
+    std::uint64_t state = 777;
+    const std::uint8_t* before = pristine.Bits();
+    const std::uint8_t* after = work.Bits();
     for (int i = 0; i < 100000; ++i) {
-        const std::size_t px = 3 * (Next(state) % (size / 3));
-        const std::uint8_t v =
-            imaging::ReferenceGray(pristine[px + 2], pristine[px + 1], pristine[px]);
-        if (work[px] != v || work[px + 1] != v || work[px + 2] != v) {
+        const std::size_t px = 3 * (Next(state) % (pristine.SizeInBytes() / 3));
+        const std::uint8_t v = imaging::ReferenceGray(before[px + 2], before[px + 1], before[px]);
+        if (after[px] != v || after[px + 1] != v || after[px + 2] != v) {
             std::printf("WRONG result at byte %zu\n", px);
             std::exit(1);
         }
     }
-    std::printf("  %-6s memcpy  %8.2f ms  %6.2f GB/s\n", name, memcpyMs, size / memcpyMs / 1e6);
-    std::printf("  %-6s convert %8.2f ms  %6.2f GB/s  (ConvertToGrayscale, %s)\n", name, convertMs,
-                size / convertMs / 1e6,
-                imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()));
-    return {memcpyMs, convertMs, ratio};
+}
+
+struct Case {
+    std::int32_t side;
+    TBitmap::RowOrder order;
+    const char* picture;
+};
+
+std::string Label(const Case& c) {
+    return std::string(c.order == TBitmap::RowOrder::TopDown ? "top-down" : "bottom-up") + " " +
+           c.picture + " " + std::to_string(c.side) + "x" + std::to_string(c.side);
+}
+
+double Measure(const Case& c, const Painter& paint, bool eachLevel) {
+    TBitmap pristine = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
+    TBitmap work = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
+    TBitmap copy = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
+    paint(pristine);
+    const std::size_t size = pristine.SizeInBytes();
+    const auto bytes = static_cast<double>(size);
+    const std::uint8_t* source = pristine.Bits();
+    std::uint8_t* workBits = work.Bits();
+    std::uint8_t* copyBits = copy.Bits();
+
+    std::vector<double> memcpyRuns, convertRuns, ratios;
+    for (int i = 0; i < kRepetitions; ++i) {
+        std::memcpy(workBits, source, size);
+        memcpyRuns.push_back(TimeMs([&] { std::memcpy(copyBits, workBits, size); }));
+        std::memcpy(workBits, source, size);
+        convertRuns.push_back(TimeMs([&] { ConvertToGrayscale(work); }));
+        ratios.push_back(convertRuns.back() / memcpyRuns.back());
+    }
+    CheckSample(pristine, work);
+    const double memcpyMs = Median(memcpyRuns);
+    const std::string label = Label(c);
+    if (eachLevel) {
+        for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
+            const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
+            std::vector<double> runs;
+            for (int i = 0; i < 3; ++i) {
+                std::memcpy(workBits, source, size);
+                runs.push_back(TimeMs([&] {
+                    for (std::int32_t r = 0; r < c.side; ++r) {
+                        kernel(work.ScanLine(r), c.side,
+                               r + 1 < c.side ? work.ScanLine(r + 1) : nullptr);
+                    }
+                }));
+            }
+            const double ms = Median(runs);
+            std::printf("  %-30s %-7s kernel  %7.2f ms  %6.2f GB/s  (%.2f x memcpy-warm)\n",
+                        label.c_str(), imaging::GrayKernelLevelName(level), ms, bytes / ms / 1e6,
+                        ms / memcpyMs);
+        }
+    }
+    const double convertMs = Median(convertRuns);
+    std::printf("  %-30s memcpy-warm     %7.2f ms  %6.2f GB/s\n", label.c_str(), memcpyMs,
+                bytes / memcpyMs / 1e6);
+    std::printf("  %-30s convert         %7.2f ms  %6.2f GB/s  %.2f ns/pixel\n", label.c_str(),
+                convertMs, bytes / convertMs / 1e6,
+                convertMs * 1e6 / (static_cast<double>(c.side) * c.side));
+    return Median(ratios);
 }
 
 }  // namespace
 
 int main() {
-    const std::size_t stride = (3 * static_cast<std::size_t>(kSide) + 3) / 4 * 4;
-    const std::size_t size = stride * kSide;
-    std::printf("gray conversion benchmark: %d x %d, 24 bits, %.1f MB, one thread, median of %d\n",
-                kSide, kSide, size / 1e6, kRepetitions);
+    std::printf("gray conversion: 24 bits, one thread, medians of %d\n", kRepetitions);
     std::printf("cpu: %s\n", CpuModel().c_str());
     std::printf("chosen kernel: %s\n",
                 imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()));
 
-    // All three buffers written once before timing, so every page is mapped.
-    std::vector<std::uint8_t> pristine(size), work(size), copy(size);
-
-    std::uint64_t state = 0x9E3779B97F4A7C15u;
-    for (std::size_t i = 0; i + 8 <= size; i += 8) {
-        const std::uint64_t v = Next(state);
-        std::memcpy(&pristine[i], &v, 8);
-    }
-    const Result random = Measure("random", pristine, work, copy, stride);
-
-    for (std::int32_t r = 0; r < kSide; ++r) {
-        std::uint8_t* p = pristine.data() + stride * static_cast<std::size_t>(r);
-        for (std::int32_t x = 0; x < kSide; ++x, p += 3) {
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(Next(state));
+    const std::pair<const char*, Painter> pictures[] = {
+        {"random", PaintRandom}, {"smooth", PaintSmooth}, {"gray", PaintGray}};
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const std::int32_t side : {4000, 8000}) {
+        for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
+            for (const auto& [name, paint] : pictures) {
+                const Case c{side, order, name};
+                const bool eachLevel = side == 8000 && order == TBitmap::RowOrder::BottomUp;
+                ratios.emplace_back(Label(c), Measure(c, paint, eachLevel));
+            }
         }
     }
-    const Result gray = Measure("gray", pristine, work, copy, stride);
-
-    std::printf("ratio convert/memcpy random: %.3f\n", random.ratio);
-    std::printf("ratio convert/memcpy gray: %.3f\n", gray.ratio);
+    for (const auto& [label, ratio] : ratios) {
+        std::printf("ratio convert/memcpy-warm %s: %.3f\n", label.c_str(), ratio);
+    }
     return 0;
 }

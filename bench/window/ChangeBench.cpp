@@ -80,9 +80,10 @@ void WriteLargeBmp(const std::string& path) {
     std::vector<char> row(static_cast<std::size_t>(kSide) * 3);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            row[3 * x] = static_cast<char>(x * 7 + y);
-            row[3 * x + 1] = static_cast<char>(x ^ y);
-            row[3 * x + 2] = static_cast<char>(y * 3 - x);
+            char* pixel = row.data() + 3 * static_cast<std::size_t>(x);
+            pixel[0] = static_cast<char>(x * 7 + y);
+            pixel[1] = static_cast<char>(x ^ y);
+            pixel[2] = static_cast<char>(y * 3 - x);
         }
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }

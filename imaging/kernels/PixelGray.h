@@ -44,7 +44,9 @@ static_assert(kLargestHundredfoldSum < 0x8000, "q fits a signed 16-bit lane");
 
 inline std::uint8_t CorrectionBit(PixelRgb c) {
     return static_cast<std::uint8_t>(
-        (kGrayCorrectionBits[CorrectionIndex(c.red, c.green)] >> CorrectionBitOf(c.blue)) & 1u);
+        (unsigned{kGrayCorrectionBits[CorrectionIndex(c.red, c.green)]} >>
+         CorrectionBitOf(c.blue)) &
+        1u);
 }
 
 inline std::uint8_t GrayOfPixel(PixelRgb c) {
@@ -54,30 +56,6 @@ inline std::uint8_t GrayOfPixel(PixelRgb c) {
         k -= CorrectionBit(c);
     }
     return static_cast<std::uint8_t>(k);
-}
-
-// Correction bits of the hit pixels in `hits` (bit i: pixel i of the block),
-// looked up one by one; they are rare in most pictures.
-inline std::uint32_t ScalarCorrections(const std::uint8_t* block, std::uint32_t hits) {
-    std::uint32_t bits = 0;
-    while (hits != 0) {
-        const int i = __builtin_ctz(hits);
-        bits |= std::uint32_t{CorrectionBit(ReadPixel(block + 3 * i))} << i;
-        hits &= hits - 1;
-    }
-    return bits;
-}
-
-// A vector block seldom holds more than one hit, so the vector code corrects a
-// lone hit without a branch: this gives its pixel index when it comes out one
-// darker, else 0xFF (no pixel). `hits` has bit i set for a hit at pixel i;
-// `lastPixel` is the block's last index. Blocks with several hits are left to
-// the vector code's slow path.
-inline std::uint8_t LoneDarkerPixel(const std::uint8_t* block, std::uint32_t hits, int lastPixel) {
-    const int i = __builtin_ctz(hits | (std::uint32_t{1} << lastPixel));
-    const std::uint32_t lone = (hits & (hits - 1)) == 0 ? 1u : 0u;
-    const std::uint32_t darker = CorrectionBit(ReadPixel(block + 3 * i)) & (hits >> i) & lone;
-    return static_cast<std::uint8_t>(darker != 0 ? i : 0xFF);
 }
 
 inline void ConvertPixelsScalar(std::uint8_t* p, std::int32_t count) {

@@ -57,7 +57,6 @@ class NeonTarget {
         return std::uint32_t{vaddv_u8(vget_low_u8(bits))} |
                (std::uint32_t{vaddv_u8(vget_high_u8(bits))} << 8);
     }
-    Bytes MinusOneAt(std::uint8_t index) const { return vceqq_u8(pixelIndex_, vdupq_n_u8(index)); }
     static Bytes NeutralMask(const Pixels& x) {
         return vandq_u8(vceqq_u8(x.blue, x.green), vceqq_u8(x.green, x.red));
     }
@@ -67,15 +66,10 @@ class NeonTarget {
         const uint8x16_t bit = vqtbl1q_u8(bitOfByte_, vandq_u8(v, vdupq_n_u8(7)));
         return vtstq_u8(darkerByte, bit);
     }
-    Bytes MaskOfBits(std::uint32_t bits) const {
-        const uint8x16_t spread = vcombine_u8(vdup_n_u8(static_cast<std::uint8_t>(bits)),
-                                              vdup_n_u8(static_cast<std::uint8_t>(bits >> 8)));
-        return vtstq_u8(spread, bitOfByte_);
-    }
-    static Bytes Zero() { return vdupq_n_u8(0); }
     static Bytes And(Bytes a, Bytes b) { return vandq_u8(a, b); }
-    static Bytes Or(Bytes a, Bytes b) { return vorrq_u8(a, b); }
     static Bytes Add(Bytes a, Bytes b) { return vaddq_u8(a, b); }
+    static void StoreGrays(std::uint8_t* to, Bytes gray) { vst1q_u8(to, gray); }
+    static Bytes LoadGrays(const std::uint8_t* from) { return vld1q_u8(from); }
     static void Store(std::uint8_t* p, Bytes gray) {
         const uint8x16x3_t v = {{gray, gray, gray}};
         vst3q_u8(p, v);
@@ -93,7 +87,6 @@ class NeonTarget {
     static constexpr std::uint8_t kIndex[16] = {0, 1, 2,  3,  4,  5,  6,  7,
                                                 8, 9, 10, 11, 12, 13, 14, 15};
     uint8x16_t bitOfByte_ = vld1q_u8(kBitOfByte);
-    uint8x16_t pixelIndex_ = vld1q_u8(kIndex);
     uint8x16x2_t neutralBits_ = {{vld1q_u8(kNeutralDarkerBits), vld1q_u8(kNeutralDarkerBits + 16)}};
 };
 

@@ -68,10 +68,8 @@ inline constexpr ByteMask kBlueHigh2 = FromChunk(2, 1, BlueSource);
 inline constexpr ByteMask kSpread0 = Spread(0);
 inline constexpr ByteMask kSpread1 = Spread(1);
 inline constexpr ByteMask kSpread2 = Spread(2);
-// Byte j gets bit (j % 8) of a 16-bit mask: which mask byte, and which bit.
-inline constexpr ByteMask kBitByte = {{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1}};
+// Byte j: bit (j % 8).
 inline constexpr ByteMask kBitOfByte = {{1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128}};
-inline constexpr ByteMask kLaneIndex = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
 
 // Weights as multiply-add byte pairs: (green, red) and (blue, 0).
 inline constexpr std::int16_t kGreenRedWeights =
@@ -196,15 +194,21 @@ struct Lanes128 {
     }
     static Vector SetWords(std::int16_t v) { return _mm_set1_epi16(v); }
     static Vector SetBytes(std::uint8_t v) { return _mm_set1_epi8(static_cast<char>(v)); }
-    static Vector Zero() { return _mm_setzero_si128(); }
-    // Lane l of the result adds l * step to every byte of `m`.
-    static Vector PerLane(const ByteMask& m, std::uint8_t /*step*/) { return Broadcast(m.bytes); }
-    static Vector FromBits(std::uint32_t bits) { return _mm_set1_epi32(static_cast<int>(bits)); }
-    static Vector Load(const std::uint8_t* p, int chunk) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * chunk));
+    static Vector LoadAligned(const std::uint8_t* p) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
     }
-    static void Store(std::uint8_t* p, int chunk, Vector v) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * chunk), v);
+    static void StoreAligned(std::uint8_t* p, Vector v) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    }
+    static void LoadBlock(const std::uint8_t* p, Vector& a, Vector& b, Vector& c) {
+        a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    }
+    static void StoreBlock(std::uint8_t* p, Vector a, Vector b, Vector c) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), c);
     }
 };
 
@@ -218,20 +222,27 @@ struct Lanes256 {
     }
     static Vector SetWords(std::int16_t v) { return _mm256_set1_epi16(v); }
     static Vector SetBytes(std::uint8_t v) { return _mm256_set1_epi8(static_cast<char>(v)); }
-    static Vector Zero() { return _mm256_setzero_si256(); }
-    static Vector PerLane(const ByteMask& m, std::uint8_t step) {
-        return _mm256_add_epi8(
-            Broadcast(m.bytes),
-            _mm256_set_m128i(_mm_set1_epi8(static_cast<char>(step)), _mm_setzero_si128()));
+    static Vector LoadAligned(const std::uint8_t* p) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
     }
-    static Vector FromBits(std::uint32_t bits) { return _mm256_set1_epi32(static_cast<int>(bits)); }
-    static Vector Load(const std::uint8_t* p, int chunk) {
-        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48 + 16 * chunk),
-                                   reinterpret_cast<const __m128i*>(p + 16 * chunk));
+    static void StoreAligned(std::uint8_t* p, Vector v) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
     }
-    static void Store(std::uint8_t* p, int chunk, Vector v) {
-        _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48 + 16 * chunk),
-                             reinterpret_cast<__m128i*>(p + 16 * chunk), v);
+    // Three whole loads of bytes 0-31, 32-63, 64-95 regrouped into the chunk
+    // registers (0-15 | 48-63), (16-31 | 64-79), (32-47 | 80-95).
+    static void LoadBlock(const std::uint8_t* p, Vector& a, Vector& b, Vector& c) {
+        const Vector x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const Vector y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const Vector z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        a = _mm256_blend_epi32(x, y, 0xF0);
+        b = _mm256_permute2x128_si256(x, z, 0x21);
+        c = _mm256_blend_epi32(y, z, 0xF0);
+    }
+    static void StoreBlock(std::uint8_t* p, Vector a, Vector b, Vector c) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(a, b, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), _mm256_blend_epi32(c, a, 0xF0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64),
+                            _mm256_permute2x128_si256(b, c, 0x31));
     }
 };
 #endif
@@ -257,7 +268,8 @@ class X86Target {
     }
 
     Pixels Load(const std::uint8_t* p) const {
-        const Vector a = L::Load(p, 0), b = L::Load(p, 1), c = L::Load(p, 2);
+        Vector a, b, c;
+        L::LoadBlock(p, a, b, c);
         return {Or(Shuffle(a, greenRedLow0_), Shuffle(b, greenRedLow1_)),
                 Or(Shuffle(a, blueLow0_), Shuffle(b, blueLow1_)),
                 Or(Shuffle(b, greenRedHigh1_), Shuffle(c, greenRedHigh2_)),
@@ -282,10 +294,6 @@ class X86Target {
     }
     static Bytes Narrow(const Words& k) { return PackUnsigned(k.low, k.high); }
     static std::uint32_t BitsOf(Bytes mask) { return MoveMask(mask); }
-    // 0xFF on the byte of pixel `index` (none for 0xFF).
-    Bytes MinusOneAt(std::uint8_t index) const {
-        return EqualBytes(pixelIndex_, L::SetBytes(index));
-    }
     // 0xFF on the pixels with blue = green = red.
     static Bytes NeutralMask(const Pixels& x) {
         return PackSigned(
@@ -301,19 +309,13 @@ class X86Target {
         const Vector bit = Shuffle(bitOfByte_, And(v, low3_));
         return EqualBytes(And(darkerByte, bit), bit);
     }
-    // 0xFF on the pixels whose bit is set in `bits`.
-    Bytes MaskOfBits(std::uint32_t bits) const {
-        const Vector spread = Shuffle(L::FromBits(bits), bitByte_);
-        return EqualBytes(And(spread, bitOfByte_), bitOfByte_);
-    }
-    static Bytes Zero() { return L::Zero(); }
     static Bytes And(Bytes a, Bytes b) { return kernels::And(a, b); }
-    static Bytes Or(Bytes a, Bytes b) { return kernels::Or(a, b); }
     static Bytes Add(Bytes a, Bytes b) { return AddBytes(a, b); }
+    // The gray bytes of a block in a buffer of kPixels bytes, aligned to them.
+    static void StoreGrays(std::uint8_t* to, Bytes gray) { L::StoreAligned(to, gray); }
+    static Bytes LoadGrays(const std::uint8_t* from) { return L::LoadAligned(from); }
     void Store(std::uint8_t* p, Bytes gray) const {
-        L::Store(p, 0, Shuffle(gray, spread0_));
-        L::Store(p, 1, Shuffle(gray, spread1_));
-        L::Store(p, 2, Shuffle(gray, spread2_));
+        L::StoreBlock(p, Shuffle(gray, spread0_), Shuffle(gray, spread1_), Shuffle(gray, spread2_));
     }
 
   private:
@@ -325,8 +327,6 @@ class X86Target {
     Vector blueHigh1_ = Mask(kBlueHigh1), blueHigh2_ = Mask(kBlueHigh2);
     Vector spread0_ = Mask(kSpread0), spread1_ = Mask(kSpread1), spread2_ = Mask(kSpread2);
     Vector bitOfByte_ = Mask(kBitOfByte);
-    Vector bitByte_ = L::PerLane(kBitByte, 2);        // lane l takes bits 16 l to 16 l + 15
-    Vector pixelIndex_ = L::PerLane(kLaneIndex, 16);  // lane l holds pixels 16 l to 16 l + 15
     Vector greenRedWeights_ = L::SetWords(kGreenRedWeights);
     Vector blueWeights_ = L::SetWords(kBlueWeights);
     Vector divideMultiplier_ = L::SetWords(static_cast<std::int16_t>(kDivideBy100Multiplier));

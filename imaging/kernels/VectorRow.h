@@ -6,9 +6,9 @@
 //
 //   q = 30 R + 59 G + 11 B for each pixel (16-bit lanes), k = q / 100;
 //   where q is a multiple of 100 (a "hit", about 1 pixel in 100) the exact
-//   value may be k - 1: a lone hit is corrected without a branch; blocks with
-//   several hits take neutral grays from a 256-bit lookup and others from the
-//   table, one by one. k goes back into all three bytes of each pixel.
+//   value may be k - 1: neutral grays in blocks with many hits from a
+//   256-bit lookup, every other hit from the table. k goes back into all
+//   three bytes of each pixel.
 //
 // Internal linkage on purpose, like everything the kernels share: each kernel
 // file instantiates this for its own instruction set.
@@ -29,73 +29,94 @@ namespace {
 inline constexpr std::size_t kPrefetchDistance = 2048;
 inline constexpr std::size_t kCacheLine = 64;
 
-class RowPrefetcher {
-  public:
-    RowPrefetcher(const std::uint8_t* row, std::size_t rowBytes, const std::uint8_t* nextRow)
-        : row_(reinterpret_cast<std::uintptr_t>(row)),
-          end_(row_ + rowBytes),
-          // Addresses only, never dereferenced: a wrong guess costs a wasted
-          // prefetch, never a fault.
-          next_(nextRow != nullptr ? reinterpret_cast<std::uintptr_t>(nextRow) : row_) {}
+// A row goes in chunks of this many blocks, small enough that a chunk's pixels
+// are still in the first-level cache when its last pass writes them.
+inline constexpr std::int32_t kChunkBlocks = 32;
 
-    // Asks for the `lines` cache lines kPrefetchDistance bytes past `at`.
-    void Ahead(const std::uint8_t* at, std::size_t lines) const {
-        for (std::size_t i = 0; i < lines; ++i) {
-            std::uintptr_t target =
-                reinterpret_cast<std::uintptr_t>(at) + kPrefetchDistance + i * kCacheLine;
-            target = target < end_ ? target : next_ + (target - end_);
-            __builtin_prefetch(reinterpret_cast<const void*>(target), 1);
-        }
-    }
-
-  private:
-    std::uintptr_t row_;
-    std::uintptr_t end_;
-    std::uintptr_t next_;
-};
-
-// The corrections of a block with several hits, as -1 (0xFF) on the bytes of
-// the pixels that come out one darker than k.
-template <typename Target>
-typename Target::Bytes SeveralHitsCorrection(const Target& t, const std::uint8_t* block,
-                                             const typename Target::Pixels& pixels,
-                                             typename Target::Bytes gray, std::uint32_t hits) {
-    // Every neutral gray is a hit; whether it comes out darker depends on its
-    // value alone.
-    const typename Target::Bytes neutral = t.NeutralMask(pixels);
-    const std::uint32_t neutralHits = t.BitsOf(neutral);
-    typename Target::Bytes minusOne = t.Zero();
-    if (neutralHits != 0) {
-        minusOne = t.And(t.DarkerAsNeutral(gray), neutral);
-    }
-    const std::uint32_t others = hits & ~neutralHits;
-    if (others != 0) {
-        minusOne = t.Or(minusOne, t.MaskOfBits(ScalarCorrections(block, others)));
-    }
-    return minusOne;
+constexpr bool MoreThanThreeBits(std::uint32_t bits) {
+    bits &= bits - 1;
+    bits &= bits - 1;
+    bits &= bits - 1;
+    return bits != 0;
 }
 
+// Three passes per chunk:
+//  1. the vector arithmetic for every block, into a small buffer of gray bytes
+//     (blocks with many hits correct their neutral grays there too) and a
+//     list of the blocks with hits left;
+//  2. those hits one by one through the table, from the pixels, which are
+//     still as they were;
+//  3. the gray bytes spread back into the pixels.
+// This keeps the table look-ups out of the vector loop's way: a hit is rare,
+// and in the vector loop it would cost every block a long chain of dependent
+// scalar work.
 template <typename Target>
 void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
     constexpr std::int32_t kPixels = Target::kPixels;
     constexpr std::size_t kBlockBytes = 3 * std::size_t{kPixels};
     constexpr std::size_t kLinesPerBlock = (kBlockBytes + kCacheLine - 1) / kCacheLine;
     const Target t;
-    const RowPrefetcher prefetcher(row, 3 * static_cast<std::size_t>(width), nextRow);
+    // Addresses only, never dereferenced: a wrong guess costs a wasted
+    // prefetch, never a fault.
+    const std::uintptr_t rowEnd =
+        reinterpret_cast<std::uintptr_t>(row) + 3 * static_cast<std::size_t>(width);
+    const std::uintptr_t next =
+        reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
+
+    alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
+    std::uint32_t hitsLeft[kChunkBlocks];
+    std::int32_t blocksWithHits[kChunkBlocks];
     std::uint8_t* p = row;
     std::int32_t left = width;
-    for (; left >= kPixels; left -= kPixels, p += kBlockBytes) {
-        prefetcher.Ahead(p, kLinesPerBlock);
-        const typename Target::Pixels pixels = t.Load(p);
-        const typename Target::Words q = t.Hundredfold(pixels);
-        const typename Target::Words k = t.DivideBy100(q);
-        typename Target::Bytes gray = t.Narrow(k);
-        const std::uint32_t hits = t.BitsOf(t.EqualWords(t.Times100(k), q));
-        gray = t.Add(gray, t.MinusOneAt(LoneDarkerPixel(p, hits, kPixels - 1)));
-        if ((hits & (hits - 1)) != 0) {
-            gray = t.Add(gray, SeveralHitsCorrection(t, p, pixels, gray, hits));
+    while (left >= kPixels) {
+        const std::int32_t blocks = left / kPixels < kChunkBlocks ? left / kPixels : kChunkBlocks;
+        std::int32_t found = 0;
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
+            // In the loop itself: in a function of its own the compiler may
+            // take the prefetch for a call without effect and drop it.
+            for (std::size_t line = 0; line < kLinesPerBlock; ++line) {
+                const std::uintptr_t ahead =
+                    reinterpret_cast<std::uintptr_t>(block) + kPrefetchDistance + line * kCacheLine;
+                const std::uintptr_t target = ahead < rowEnd ? ahead : next + (ahead - rowEnd);
+                __builtin_prefetch(reinterpret_cast<const void*>(target));
+            }
+            const typename Target::Pixels pixels = t.Load(block);
+            const typename Target::Words q = t.Hundredfold(pixels);
+            const typename Target::Words k = t.DivideBy100(q);
+            typename Target::Bytes gray = t.Narrow(k);
+            std::uint32_t hits = t.BitsOf(t.EqualWords(t.Times100(k), q));
+            if (MoreThanThreeBits(hits)) {
+                // Many hits, as in a gray picture: every neutral gray is one,
+                // and whether it comes out darker depends on its value alone.
+                // (A few hits are left to the table: this branch then stays
+                // well predicted in colour pictures.)
+                const typename Target::Bytes neutral = t.NeutralMask(pixels);
+                gray = t.Add(gray, t.And(t.DarkerAsNeutral(gray), neutral));
+                hits &= ~t.BitsOf(neutral);
+            }
+            t.StoreGrays(grays + b * kPixels, gray);
+            hitsLeft[found] = hits;
+            blocksWithHits[found] = b;
+            found += hits != 0 ? 1 : 0;
         }
-        t.Store(p, gray);
+        for (std::int32_t j = 0; j < found; ++j) {
+            const std::int32_t b = blocksWithHits[j];
+            const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
+            std::uint32_t hits = hitsLeft[j];
+            do {
+                const int i = __builtin_ctz(hits);
+                grays[b * kPixels + i] = static_cast<std::uint8_t>(
+                    grays[b * kPixels + i] - CorrectionBit(ReadPixel(block + 3 * i)));
+                hits &= hits - 1;
+            } while (hits != 0);
+        }
+        for (std::int32_t b = 0; b < blocks; ++b) {
+            t.Store(p + static_cast<std::size_t>(b) * kBlockBytes,
+                    t.LoadGrays(grays + b * kPixels));
+        }
+        p += static_cast<std::size_t>(blocks) * kBlockBytes;
+        left -= blocks * kPixels;
     }
     ConvertPixelsScalar(p, left);
 }

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "platform/bitmap/ChannelScale.h"
@@ -19,98 +20,154 @@ std::size_t IndexAt(const std::uint8_t* row, std::size_t x, unsigned bits) {
 // Pixel x of a row of 2- or 4-byte little-endian words.
 template <std::size_t Bytes>
 std::uint32_t WordAt(const std::uint8_t* row, std::size_t x) {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < Bytes; ++i) {
-        word |= static_cast<std::uint32_t>(row[x * Bytes + i]) << (8 * i);
+    using Word = std::conditional_t<Bytes == 2, std::uint16_t, std::uint32_t>;
+    Word word = 0;
+    std::memcpy(&word, row + x * Bytes, Bytes);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = Bytes == 2 ? static_cast<Word>(__builtin_bswap16(static_cast<std::uint16_t>(word)))
+                          : static_cast<Word>(__builtin_bswap32(word));
     }
     return word;
 }
 
-// One channel of a 16- or 32-bit pixel through a table of the scaled values,
-// when the field is narrow enough for one (16 bits or less, as always in practice).
-class FieldLookup {
+// A pixel's blue, green and red as the first three bytes of a 32-bit word in
+// memory order, the fourth 0, on hosts of either byte order. Rows are written
+// four bytes at a time, each word's spare byte overwritten by the next pixel.
+using BgrImage = std::uint32_t;
+
+BgrImage ImageOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    const std::uint8_t bytes[4] = {blue, green, red, 0};
+    BgrImage image = 0;
+    std::memcpy(&image, bytes, sizeof image);
+    return image;
+}
+
+// Writes pixels 0 to width - 1 as imageAt(x) from `out`, the last one with
+// three bytes so that nothing past the row's pixels is touched.
+template <typename ImageAt>
+void WriteBgrRow(std::uint8_t* out, std::size_t width, ImageAt imageAt) {
+    if (width == 0) {
+        return;
+    }
+    for (std::size_t x = 0; x + 1 < width; ++x) {
+        const BgrImage image = imageAt(x);
+        std::memcpy(out + 3 * x, &image, 4);
+    }
+    const BgrImage last = imageAt(width - 1);
+    std::memcpy(out + 3 * (width - 1), &last, 3);
+}
+
+// One channel of a 16- or 32-bit pixel, scaled to 8 bits and placed at its
+// byte of a BgrImage, through a table when the field is narrow enough for one
+// (16 bits or less, as always in practice).
+class FieldTable {
   public:
-    explicit FieldLookup(std::uint32_t mask)
-        : scale_(mask), mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask)) {
+    FieldTable(std::uint32_t mask, int channelByte)
+        : scale_(mask),
+          mask_(mask),
+          shift_(mask == 0 ? 0 : std::countr_zero(mask)),
+          channelByte_(channelByte) {
         const std::uint64_t max = mask == 0 ? 0 : std::uint64_t{mask} >> shift_;
         if (max <= 0xFFFF) {
             table_.resize(max + 1);
             for (std::uint32_t v = 0; v <= max; ++v) {
-                table_[v] = scale_(v << shift_);
+                table_[v] = Place(scale_(v << shift_));
             }
         }
     }
 
-    std::uint8_t operator()(std::uint32_t pixel) const {
-        return table_.empty() ? scale_(pixel) : table_[(pixel & mask_) >> shift_];
-    }
+    bool HasTable() const { return !table_.empty(); }
+    // Only when HasTable().
+    BgrImage Lookup(std::uint32_t pixel) const { return table_[(pixel & mask_) >> shift_]; }
+    BgrImage Scaled(std::uint32_t pixel) const { return Place(scale_(pixel)); }
 
   private:
+    BgrImage Place(std::uint8_t value) const {
+        std::uint8_t bytes[4] = {0, 0, 0, 0};
+        bytes[channelByte_] = value;
+        BgrImage image = 0;
+        std::memcpy(&image, bytes, sizeof image);
+        return image;
+    }
+
     ChannelScale scale_;
     std::uint32_t mask_;
     int shift_;
-    std::vector<std::uint8_t> table_;
+    int channelByte_;
+    std::vector<BgrImage> table_;
+};
+
+// The three channels of a 16- or 32-bit pixel.
+class Fields {
+  public:
+    explicit Fields(const TChannelMasks& masks)
+        : blue_(masks.blue, 0), green_(masks.green, 1), red_(masks.red, 2) {}
+
+    bool HaveTables() const { return blue_.HasTable() && green_.HasTable() && red_.HasTable(); }
+    BgrImage Lookup(std::uint32_t pixel) const {
+        return blue_.Lookup(pixel) | green_.Lookup(pixel) | red_.Lookup(pixel);
+    }
+    BgrImage Scaled(std::uint32_t pixel) const {
+        return blue_.Scaled(pixel) | green_.Scaled(pixel) | red_.Scaled(pixel);
+    }
+
+  private:
+    FieldTable blue_;
+    FieldTable green_;
+    FieldTable red_;
 };
 
 // Turns the rows of one bitmap into blue, green, red rows; built once per
-// conversion, not per pixel.
+// conversion, not per pixel. Every depth goes through a table of whole pixels
+// where one is small (a colour table; all 65536 16-bit words), else of fields.
 class RowConverter {
   public:
     explicit RowConverter(const TBitmap& bitmap)
-        : bits_(bitmap.BitsPerPixel()),
-          masks_(EffectiveMasks(bitmap.Masks(), bits_)),
-          red_(masks_.red),
-          green_(masks_.green),
-          blue_(masks_.blue) {
-        const auto& palette = bitmap.Palette();
-        for (std::size_t i = 0; i < palette.size() && i < colours_.size(); ++i) {
-            colours_[i] = TRgb{palette[i].red, palette[i].green, palette[i].blue};
+        : bits_(bitmap.BitsPerPixel()), fields_(EffectiveMasks(bitmap.Masks(), bits_)) {
+        if (bits_ <= 8) {
+            const auto& palette = bitmap.Palette();
+            images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
+            for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
+                images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
+            }
+        } else if (bits_ == 16) {
+            images_.resize(std::size_t{1} << 16);
+            for (std::uint32_t word = 0; word < images_.size(); ++word) {
+                images_[word] = fields_.HaveTables() ? fields_.Lookup(word) : fields_.Scaled(word);
+            }
         }
     }
 
     void ToBgr(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+        const BgrImage* images = images_.data();
         switch (bits_) {
             case 8:
-                for (std::size_t x = 0; x < width; ++x) {
-                    Put(colours_[row[x]], out + 3 * x);
-                }
+                WriteBgrRow(out, width, [&](std::size_t x) { return images[row[x]]; });
                 break;
             case 16:
-                for (std::size_t x = 0; x < width; ++x) {
-                    FromFields(WordAt<2>(row, x), out + 3 * x);
-                }
+                WriteBgrRow(out, width, [&](std::size_t x) { return images[WordAt<2>(row, x)]; });
                 break;
             case 32:
-                for (std::size_t x = 0; x < width; ++x) {
-                    FromFields(WordAt<4>(row, x), out + 3 * x);
+                if (fields_.HaveTables()) {
+                    WriteBgrRow(out, width,
+                                [&](std::size_t x) { return fields_.Lookup(WordAt<4>(row, x)); });
+                } else {
+                    WriteBgrRow(out, width,
+                                [&](std::size_t x) { return fields_.Scaled(WordAt<4>(row, x)); });
                 }
                 break;
-            default:  // 1, 2 or 4 bits
-                for (std::size_t x = 0; x < width; ++x) {
-                    Put(colours_[IndexAt(row, x, static_cast<unsigned>(bits_))], out + 3 * x);
-                }
+            default: {  // 1, 2 or 4 bits
+                const auto bits = static_cast<unsigned>(bits_);
+                WriteBgrRow(out, width,
+                            [&](std::size_t x) { return images[IndexAt(row, x, bits)]; });
+            }
         }
     }
 
   private:
-    static void Put(TRgb c, std::uint8_t* out) {
-        out[0] = c.blue;
-        out[1] = c.green;
-        out[2] = c.red;
-    }
-
-    void FromFields(std::uint32_t pixel, std::uint8_t* out) const {
-        out[0] = blue_(pixel);
-        out[1] = green_(pixel);
-        out[2] = red_(pixel);
-    }
-
     int bits_;
-    TChannelMasks masks_;
-    FieldLookup red_;
-    FieldLookup green_;
-    FieldLookup blue_;
-    std::array<TRgb, 256> colours_{};  // entries missing from the table stay black
+    Fields fields_;
+    std::vector<BgrImage> images_;  // by colour index or 16-bit word
 };
 
 }  // namespace

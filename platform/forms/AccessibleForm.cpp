@@ -1,3 +1,5 @@
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "platform/forms/AccessibleParts.h"
@@ -13,6 +15,13 @@ std::vector<QWidget*> FormAccessible::Children() const {
     for (const auto& control : window_->Form().Controls()) {
         if (QWidget* widget = WidgetOf(*control); widget != nullptr && !widget->isHidden()) {
             children.push_back(widget);
+        }
+    }
+    if (const QScrollArea* box = ScrollBoxOf(window_->Form())) {
+        for (QScrollBar* bar : {box->horizontalScrollBar(), box->verticalScrollBar()}) {
+            if (bar->isVisible()) {
+                children.push_back(bar);
+            }
         }
     }
     return children;

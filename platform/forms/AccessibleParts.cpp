@@ -1,9 +1,28 @@
 #include "platform/forms/AccessibleParts.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "platform/forms/ButtonView.h"
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/ImageView.h"
 #include "platform/forms/Modality.h"
+#include "platform/forms/Widgets.h"
+
+namespace {
+
+// Whether `bar` scrolls the client area of a form.
+bool IsFormScrollBar(const QScrollBar& bar) {
+    const auto* window = dynamic_cast<const FormWindow*>(bar.window());
+    if (window == nullptr) {
+        return false;
+    }
+    const QScrollArea* box = ScrollBoxOf(window->Form());
+    return box != nullptr &&
+           (box->horizontalScrollBar() == &bar || box->verticalScrollBar() == &bar);
+}
+
+}  // namespace
 
 void FormPartAccessible::doAction(const QString& actionName) {
     if (BlockedByModalBox(*widget())) {
@@ -27,6 +46,9 @@ QAccessibleInterface* FormPartInterface(const QString& /*className*/, QObject* o
     }
     if (auto* button = dynamic_cast<ButtonView*>(object)) {
         return new ButtonAccessible(button);
+    }
+    if (auto* bar = qobject_cast<QScrollBar*>(object); bar != nullptr && IsFormScrollBar(*bar)) {
+        return new ScrollBarAccessible(bar);
     }
     return nullptr;
 }

@@ -5,11 +5,13 @@
 class ButtonView;
 class FormWindow;
 class ImageView;
+class QScrollBar;
 
 // What assistive technology sees of a form: the window is a frame named by its
-// caption whose children are the form's controls themselves (the scrolling
-// wrappers around them are the toolkit's business, not the user's), the
-// picture areas are images, and the button is a push button.
+// caption whose children are the form's controls themselves, followed by the
+// scroll bars while they show (the scrolling wrappers around the controls are
+// the toolkit's business, not the user's); the picture areas are images, and
+// the button is a push button.
 //
 // Every action goes through doAction here, which does nothing while a modal
 // box is open: the box takes all input, also that of assistive technology.
@@ -79,5 +81,31 @@ class ButtonAccessible : public FormPartAccessible {
     ButtonView* button_;
 };
 
-// Gives the form's windows and controls the interfaces above.
+// A scroll bar of the form's client area; its value, too, changes only while
+// no modal box is open.
+class ScrollBarAccessible : public FormPartAccessible, public QAccessibleValueInterface {
+  public:
+    explicit ScrollBarAccessible(QScrollBar* bar);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QAccessibleInterface* parent() const override;
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
+    QStringList actionNames() const override { return {}; }
+
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant& value) override;
+    QVariant maximumValue() const override;
+    QVariant minimumValue() const override;
+    QVariant minimumStepSize() const override;
+
+  protected:
+    void Perform(const QString& /*actionName*/) override {}
+
+  private:
+    QScrollBar* bar_;
+};
+
+// Gives the form's windows, controls and scroll bars the interfaces above.
 QAccessibleInterface* FormPartInterface(const QString& className, QObject* object);

@@ -38,9 +38,13 @@ void ImageView::ShowPreparedPicture() noexcept {
     visibleValid_ = true;
     update();
     // Sent on every change, also when the size stays the same: the picture
-    // is a new one all the same.
-    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&event);
+    // is a new one all the same. Should the notice itself run out of memory,
+    // the picture shows all the same.
+    try {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    } catch (...) {
+    }
 }
 
 void ImageView::DropPreparedPicture() noexcept {

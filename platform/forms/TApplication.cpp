@@ -155,6 +155,9 @@ void TApplication::Finalize() {
         owned.forget();
         owned.form.reset();
     }
+    if (toolkit_) {
+        QAccessible::removeFactory(FormPartInterface);
+    }
     toolkit_.reset();
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -192,6 +193,59 @@ TEST(Bitmap, UnstatedMasksAreTheUsualOnes) {
     const std::uint8_t bgra[] = {1, 2, 3, 4};
     std::memcpy(thirtyTwo.ScanLine(0), bgra, 4);
     EXPECT_EQ(thirtyTwo.Pixel(0, 0), (TRgb{3, 2, 1}));
+}
+
+// ToRgb24 against Pixel, which reads every pixel on its own: every depth and
+// mask kind, random pixel bytes, widths with and without row filler, both row
+// orders; the filler of the result is zero.
+TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
+    struct Kind {
+        int bits;
+        TChannelMasks masks;
+        const char* name;
+    };
+    const Kind kinds[] = {
+        {1, {}, "1"},
+        {2, {}, "2"},
+        {4, {}, "4"},
+        {8, {}, "8"},
+        {16, {}, "16 (5-5-5)"},
+        {16, {0xF800, 0x07E0, 0x001F, 0}, "16 (5-6-5)"},
+        {32, {}, "32 (8-8-8)"},
+        {32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, "32 (10-10-10)"},
+        {32, {0xFFFF0000, 0x0000FF00, 0x000000F0, 0}, "32 (16-8-4)"},
+    };
+    std::mt19937 rng(5);
+    for (const Kind& kind : kinds) {
+        for (const int width : {1, 2, 3, 4, 5, 8, 13}) {
+            for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
+                TBitmap bitmap = TBitmap::Create(width, 3, kind.bits, order);
+                bitmap.SetMasks(kind.masks);
+                std::vector<TRgbQuad> palette(kind.bits <= 8 ? (1u << kind.bits) - 1 : 0);
+                for (TRgbQuad& entry : palette) {  // one short: the last index reads black
+                    entry = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                             static_cast<std::uint8_t>(rng()), 0};
+                }
+                bitmap.SetPalette(palette);
+                for (std::size_t i = 0; i < bitmap.SizeInBytes(); ++i) {
+                    bitmap.Bits()[i] = static_cast<std::uint8_t>(rng());
+                }
+                const TBitmap rgb = bitmap.ToRgb24();
+                for (int y = 0; y < 3; ++y) {
+                    const std::uint8_t* row = rgb.ScanLine(y);
+                    for (int x = 0; x < width; ++x) {
+                        const std::uint8_t* p = row + 3 * x;
+                        ASSERT_EQ((TRgb{p[2], p[1], p[0]}), bitmap.Pixel(x, y))
+                            << kind.name << " bits, width " << width << ", pixel " << x << "," << y;
+                    }
+                    for (std::size_t i = 3 * static_cast<std::size_t>(width); i < rgb.Stride();
+                         ++i) {
+                        ASSERT_EQ(row[i], 0) << kind.name << " bits, width " << width;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(Bitmap, ToRgb24OfA24BitBitmapIsACheapCopy) {

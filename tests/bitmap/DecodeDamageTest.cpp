@@ -304,7 +304,7 @@ TEST_P(DecodeDamage, IsRefusedByItsOwnCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, DecodeDamage, ::testing::ValuesIn(DamageCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(DecodeDamage, TheUndamagedBasesDecode) {
     // So that each case above fails for its own damage, not for its base.

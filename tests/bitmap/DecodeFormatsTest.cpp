@@ -117,7 +117,7 @@ TEST_P(DecodeStoredRows, KeepTheFileOrderAndFiller) {
     EXPECT_EQ(bitmap.Order(), c.topDown ? TBitmap::RowOrder::TopDown : TBitmap::RowOrder::BottomUp);
     const std::size_t stride = bitmap.Stride();
     for (int y = 0; y < kHeight; ++y) {
-        const int stored = c.topDown ? y : kHeight - 1 - y;
+        const auto stored = static_cast<std::size_t>(c.topDown ? y : kHeight - 1 - y);
         const std::uint8_t* fileRow = f.file.pixels.data() + stride * stored;
         EXPECT_TRUE(std::equal(fileRow, fileRow + stride, bitmap.ScanLine(y))) << "row " << y;
     }
@@ -171,9 +171,9 @@ std::vector<FormatCase> StoredRowCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, DecodeFormats, ::testing::ValuesIn(AllCases()),
-                         [](const auto& info) { return Name(info.param); });
+                         [](const auto& test) { return Name(test.param); });
 INSTANTIATE_TEST_SUITE_P(Uncompressed, DecodeStoredRows, ::testing::ValuesIn(StoredRowCases()),
-                         [](const auto& info) { return Name(info.param); });
+                         [](const auto& test) { return Name(test.param); });
 
 // Colour tables that hold fewer entries than the depth allows: entries missing
 // from the table read as black, as loaded and in the 24-bit form.
@@ -256,7 +256,7 @@ TEST_P(DecodeColourTable, MissingEntriesReadAsBlack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, DecodeColourTable, ::testing::ValuesIn(ColourTableCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(DecodeOffset, PixelsAreFoundThroughTheFileHeadersOffset) {
     bmpgen::BmpFile file = bmpgen::Rgb24(3, 2, TrueColour);

@@ -113,7 +113,7 @@ TEST_P(LoadOpenFailure, NamesTheFileAsPassed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, LoadOpenFailure, ::testing::ValuesIn(kOpenFailures),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(LoadFromFileTest, ShorterThanTheFileHeaderIsAReadError) {
     for (std::size_t length : {1u, 2u, 13u}) {

@@ -107,12 +107,12 @@ TEST_P(RleIndexed, DecodesWhatIsValid) {
             }
             row += index < kTable.size() ? static_cast<char>('0' + index) : '?';
         }
-        EXPECT_EQ(row, c.expected[y]) << "row " << y;
+        EXPECT_EQ(row, c.expected[static_cast<std::size_t>(y)]) << "row " << y;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RleIndexed, ::testing::ValuesIn(IndexedCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 TEST(Rle24, RunsAbsoluteAndUnwrittenBlack) {
     // Bottom row: a run of 2 and an absolute stretch of 3 pixels (9 bytes + 1 filler).
@@ -154,7 +154,8 @@ TEST(RleIndexed, EncodedPicturesRoundTrip) {
     const int width = 600;
     const int height = 7;
     auto index = [](int x, int y) -> std::uint32_t {
-        return y % 2 == 0 ? (x < 400 ? 1u : static_cast<std::uint32_t>(x % 6)) : (x * 7 + y) % 6;
+        return y % 2 == 0 ? (x < 400 ? 1u : static_cast<std::uint32_t>(x % 6))
+                          : static_cast<std::uint32_t>((x * 7 + y) % 6);
     };
     for (int bits : {4, 8}) {
         bmpgen::BmpFile file =

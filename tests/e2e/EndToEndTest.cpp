@@ -88,7 +88,7 @@ bool Contains(const std::vector<std::uint32_t>& pixels, const Rect& area, const 
             for (int y = 0; all && y < part.height(); ++y) {
                 const auto* row = reinterpret_cast<const QRgb*>(part.constScanLine(y));
                 const std::uint32_t* screen =
-                    &pixels[static_cast<std::size_t>(top + y) * area.width + left];
+                    &pixels[static_cast<std::size_t>((top + y) * area.width + left)];
                 for (int x = 0; all && x < part.width(); ++x) {
                     all = close(screen[x], row[x]);
                 }
@@ -239,7 +239,7 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
     for (int y = 0; y < icon.height(); ++y) {
         for (int x = 0; x < icon.width(); ++x) {
             const QRgb want = icon.pixel(x, y);
-            const std::uint32_t got = icons[0].argb[static_cast<std::size_t>(y) * icon.width() + x];
+            const std::uint32_t got = icons[0].argb[static_cast<std::size_t>(y * icon.width() + x)];
             EXPECT_TRUE(qAlpha(want) == 0 ? (got >> 24) == 0 : got == want) << x << "," << y;
         }
     }
@@ -281,9 +281,9 @@ TEST_F(EndToEnd, ShowsThePictureInColourAndGrayReportsAMissingFileAndExitsCleanl
     bool shown = false;
     for (const auto deadline = Clock::now() + 10s; !shown && Clock::now() < deadline;) {
         const std::vector<std::uint32_t> pixels = client_->Capture(boxArea);
-        shown = Contains(
-            pixels, boxArea,
-            RenderedText(QString::fromUtf8("不能打开文件 a07.BMP."), pixels[boxArea.width + 1]));
+        shown = Contains(pixels, boxArea,
+                         RenderedText(QString::fromUtf8("不能打开文件 a07.BMP."),
+                                      pixels[static_cast<std::size_t>(boxArea.width) + 1]));
         if (!shown) {
             std::this_thread::sleep_for(50ms);
         }

@@ -229,9 +229,9 @@ TEST_P(KernelTest, NeutralRunsBrokenAnywhere) {
     const std::int32_t width = 6 * 32 + 7;
     for (std::int32_t odd = 0; odd < width; ++odd) {
         std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(width));
-        for (std::int32_t x = 0; x < width; ++x) {
+        for (std::size_t x = 0; x < row.size(); x += 3) {
             const auto v = static_cast<std::uint8_t>(rng());
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+            row[x] = row[x + 1] = row[x + 2] = v;
         }
         std::uint8_t* other = &row[3 * static_cast<std::size_t>(odd)];
         if (odd % 2 == 0) {  // (0, 10 m, 10 m): depends on the rounding too
@@ -289,8 +289,8 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, KernelTest, testing::ValuesIn(imaging::kAllGrayKernelLevels),
-                         [](const testing::TestParamInfo<imaging::GrayKernelLevel>& level) {
-                             std::string name = imaging::GrayKernelLevelName(level.param);
+                         [](const testing::TestParamInfo<imaging::GrayKernelLevel>& test) {
+                             std::string name = imaging::GrayKernelLevelName(test.param);
                              std::erase(name, '.');
                              return name;
                          });

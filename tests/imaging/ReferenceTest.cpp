@@ -19,8 +19,11 @@ using imaging::Extended;
 using imaging::UInt128;
 
 #if defined(__SIZEOF_INT128__)
-unsigned __int128 Wide(UInt128 v) {
-    return (static_cast<unsigned __int128>(v.hi) << 64) | v.lo;
+// The compiler's own 128-bit type, an extension of GCC and Clang.
+__extension__ typedef unsigned __int128 Native128;
+
+Native128 Wide(UInt128 v) {
+    return (static_cast<Native128>(v.hi) << 64) | v.lo;
 }
 
 TEST(UInt128, AgreesWithTheCompilersType) {
@@ -30,12 +33,11 @@ TEST(UInt128, AgreesWithTheCompilersType) {
         const UInt128 x{rng() >> (rng() % 64), rng()};
         const UInt128 y{rng() >> (rng() % 64), rng()};
         const int n = static_cast<int>(rng() % 128);
-        ASSERT_EQ(Wide(imaging::Multiply(a, b)), static_cast<unsigned __int128>(a) * b);
+        ASSERT_EQ(Wide(imaging::Multiply(a, b)), static_cast<Native128>(a) * b);
         ASSERT_EQ(Wide(imaging::Add(x, y)), Wide(x) + Wide(y));
         ASSERT_EQ(Wide(imaging::ShiftLeft(x, n)), Wide(x) << n);
         ASSERT_EQ(Wide(imaging::ShiftRight(x, n)), Wide(x) >> n);
-        ASSERT_EQ(Wide(imaging::LowBits(x, n)),
-                  Wide(x) & ((static_cast<unsigned __int128>(1) << n) - 1));
+        ASSERT_EQ(Wide(imaging::LowBits(x, n)), Wide(x) & ((static_cast<Native128>(1) << n) - 1));
         ASSERT_EQ(imaging::Less(x, y), Wide(x) < Wide(y));
         const auto divisor = static_cast<std::uint32_t>(rng() % 1000 + 1);
         const imaging::DivisionResult d = imaging::Divide(x, divisor);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -155,11 +157,37 @@ TEST_F(Form1Accessibility, ButtonIsPressedByItsPressAction) {
     EXPECT_EQ(form_->Image2->Picture()->Bitmap()->Width(), 30);
 }
 
-// Whatever reaches the button while the error box is open, the command does
+TEST_F(Form1Accessibility, ScrollBarsFollowTheControlsWhileTheyShowAndScrollByTheirValue) {
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(WindowOf(*form_));
+    WindowOf(*form_)->resize(300, 200);
+    Settle();
+    ASSERT_EQ(frame->childCount(), 5);
+    QScrollArea* box = ScrollBoxOf(*form_);
+    const QScrollBar* bars[] = {box->horizontalScrollBar(), box->verticalScrollBar()};
+    for (int i = 0; i < 2; ++i) {
+        QAccessibleInterface* bar = frame->child(3 + i);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->object(), bars[i]);
+        EXPECT_EQ(bar->role(), QAccessible::ScrollBar);
+        EXPECT_EQ(bar->parent(), frame);
+        EXPECT_EQ(frame->indexOfChild(bar), 3 + i);
+        QAccessibleValueInterface* value = bar->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->maximumValue().toInt(), bars[i]->maximum());
+        value->setCurrentValue(value->maximumValue());
+        EXPECT_EQ(bars[i]->value(), bars[i]->maximum());
+    }
+
+    WindowOf(*form_)->resize(544, 357);
+    Settle();
+    EXPECT_EQ(frame->childCount(), 3) << "no scroll bars while everything fits";
+}
+
+// Whatever reaches the window while the error box is open, the command does
 // not run again: no second box, and the file that is there by then stays unread.
 struct BlockedInput {
     const char* what;
-    std::function<void(TButton& button)> send;
+    std::function<void(TForm1& form)> send;
 };
 
 class Form1InputWhileTheBoxIsOpen : public Form1Accessibility,
@@ -172,7 +200,7 @@ TEST_P(Form1InputWhileTheBoxIsOpen, DoesNothing) {
         [&] { form_->Button2->Click(); },
         [&] {
             WritePicture(40, 40);
-            input.send(*form_->Button2);
+            input.send(*form_);
             buttonDownWhileOpen = static_cast<QPushButton*>(WidgetOf(*form_->Button2))->isDown();
             WaitForDelayedClick();
         });
@@ -184,11 +212,14 @@ TEST_P(Form1InputWhileTheBoxIsOpen, DoesNothing) {
 
 const BlockedInput kBlockedInputs[] = {
     {"press action",
-     [](TButton& button) {
-         Interface(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+     [](TForm1& form) {
+         Interface(*form.Button2)
+             ->actionInterface()
+             ->doAction(QAccessibleActionInterface::pressAction());
      }},
     {"focus action",
-     [](TButton& button) {
+     [](TForm1& form) {
+         TButton& button = *form.Button2;
          WidgetOf(button)->clearFocus();
          Interface(button)->actionInterface()->doAction(
              QAccessibleActionInterface::setFocusAction());
@@ -199,9 +230,19 @@ const BlockedInput kBlockedInputs[] = {
          WidgetOf(button)->setFocus();
      }},
     {"click already on its way",
-     [](TButton& button) {
+     [](TForm1& form) {
          // As the end of a delayed press that started before the box opened.
-         static_cast<QPushButton*>(WidgetOf(button))->clicked();
+         static_cast<QPushButton*>(WidgetOf(*form.Button2))->clicked();
+     }},
+    {"scroll bar value",
+     [](TForm1& form) {
+         WindowOf(form)->resize(300, 200);
+         Settle();
+         QScrollBar* bar = ScrollBoxOf(form)->verticalScrollBar();
+         QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(WindowOf(form));
+         ASSERT_EQ(frame->childCount(), 5);
+         frame->child(4)->valueInterface()->setCurrentValue(bar->maximum());
+         EXPECT_EQ(bar->value(), 0) << "the scroll bar moved";
      }},
 };
 INSTANTIATE_TEST_SUITE_P(Paths, Form1InputWhileTheBoxIsOpen, ::testing::ValuesIn(kBlockedInputs),

@@ -164,7 +164,7 @@ TEST_F(ChangeCommand, FileOfAnotherDepthShowsAsLoadedAndGrayOfItsColours) {
     file.pixels = bmpgen::PackRows(4, 3, 8, [](int x, int y) { return (x + y) % 4; });
     ASSERT_TRUE(bmpgen::Save(FilePath(), file.Encode()));
     PressWithoutError();
-    ExpectShows(4, 3, [&](int x, int y) { return palette[(x + y) % 4]; });
+    ExpectShows(4, 3, [&](int x, int y) { return palette[static_cast<std::size_t>((x + y) % 4)]; });
     EXPECT_EQ(form_->Image1->Picture()->Bitmap()->BitsPerPixel(), 8);
     EXPECT_EQ(form_->Image2->Picture()->Bitmap()->BitsPerPixel(), 24);
 }

@@ -46,7 +46,7 @@ inline void PutU32(Bytes& out, std::uint32_t v) {
 }
 
 inline void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
 }
@@ -136,7 +136,7 @@ struct BmpFile {
 };
 
 inline std::size_t Stride(int width, int bitsPerPixel) {
-    return (static_cast<std::size_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
 }
 
 // Stores pixel values (colour indexes, 16- or 32-bit words, or 0xRRGGBB for 24
@@ -156,7 +156,7 @@ inline Bytes PackRows(int width, int height, int bitsPerPixel,
                 case 1:
                 case 2:
                 case 4: {
-                    const std::size_t bit = static_cast<std::size_t>(x) * bitsPerPixel;
+                    const std::size_t bit = static_cast<std::size_t>(x * bitsPerPixel);
                     const int shift = 8 - bitsPerPixel - static_cast<int>(bit % 8);
                     row[bit / 8] |=
                         static_cast<std::uint8_t>((v & ((1u << bitsPerPixel) - 1)) << shift);
@@ -180,7 +180,7 @@ inline Bytes PackRows(int width, int height, int bitsPerPixel,
                     }
             }
         }
-        const std::size_t used = (static_cast<std::size_t>(width) * bitsPerPixel + 7) / 8;
+        const std::size_t used = static_cast<std::size_t>(width * bitsPerPixel + 7) / 8;
         for (std::size_t i = used; i < stride; ++i) {
             row[i] = filler;
         }
@@ -273,7 +273,7 @@ inline BmpFile Rgb24(int width, int height, const std::function<Rgb(int x, int y
 
 inline BmpFile Rgb24(int width, int height, const std::vector<Rgb>& colours) {
     return Rgb24(width, height,
-                 [&](int x, int y) { return colours.at(static_cast<std::size_t>(y) * width + x); });
+                 [&](int x, int y) { return colours.at(static_cast<std::size_t>(y * width + x)); });
 }
 
 inline bool Save(const std::string& path, const Bytes& bytes) {

@@ -71,7 +71,7 @@ void Run(const std::string& program, const std::string& output,
     for (int y = 0; y < window.height; ++y) {
         for (int x = 0; x < window.width; ++x) {
             image.setPixel(x, y,
-                           0xFF000000u | pixels[static_cast<std::size_t>(y) * window.width + x]);
+                           0xFF000000u | pixels[static_cast<std::size_t>(y * window.width + x)]);
         }
     }
     if (!image.save(QString::fromStdString(output), "PNG", 9)) {

@@ -196,7 +196,8 @@ std::vector<XClient::Icon> XClient::Icons(xcb_window_t window) {
     // width, height, then width * height pixels, for each icon in turn
     for (std::size_t i = 0; i + 2 <= words.size();) {
         Icon icon{static_cast<int>(words[i]), static_cast<int>(words[i + 1]), {}};
-        const std::size_t count = static_cast<std::size_t>(icon.width) * icon.height;
+        const std::size_t count =
+            static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height);
         if (count == 0 || words.size() - i - 2 < count) {
             break;
         }
@@ -269,7 +270,8 @@ std::vector<std::uint32_t> XClient::Capture(const Rect& area) {
                       static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
                       static_cast<std::uint16_t>(area.height), ~0u),
         nullptr));
-    const std::size_t count = static_cast<std::size_t>(area.width) * area.height;
+    const std::size_t count =
+        static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
     if (!image || image->depth != 24 ||
         static_cast<std::size_t>(xcb_get_image_data_length(image.get())) != count * 4 ||
         xcb_get_setup(c)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) {
