@@ -24,8 +24,12 @@ if [[ -z "$binaries" ]]; then
     exit 1
 fi
 
+unit_timeout=10
 limits=()
 if [[ "${GRAYSIDE_FUZZ_LIMITS:-}" == program ]]; then
+    # A picture at the budget takes seconds under the sanitizers: hundreds of
+    # megabytes to decode and convert.
+    unit_timeout=60
     limits=(-malloc_limit_mb=512)
 fi
 
@@ -42,7 +46,7 @@ for binary in $binaries; do
     echo "-- fuzz_$name: ${seconds} s, log $log"
     # The outer timeout is a backstop: libFuzzer stops itself after max_total_time.
     if timeout --kill-after=10 $((seconds + 60)) "$binary" "$corpus" \
-        -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 "${limits[@]}" \
+        -max_total_time="$seconds" -max_len=16384 -timeout="$unit_timeout" -rss_limit_mb=2048 "${limits[@]}" \
         -artifact_prefix="$artifacts/$name-" -print_final_stats=1 >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$log" || true
     else

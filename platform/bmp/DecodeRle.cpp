@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -9,8 +10,10 @@
 namespace {
 
 // How one RLE flavour stores a pixel value: in a run (one value repeated)
-// and in an absolute stretch (values one after another).
+// and in an absolute stretch (values one after another). kBytesPerPixel is 0
+// where pixels share bytes.
 struct Rle8Pixels {
+    static constexpr std::size_t kBytesPerPixel = 1;
     static constexpr std::size_t kRunValueBytes = 1;
     static std::size_t LiteralBytes(std::size_t n) { return n; }
     static std::size_t PixelsIn(std::size_t bytes) { return bytes; }
@@ -23,6 +26,7 @@ struct Rle8Pixels {
 };
 
 struct Rle4Pixels {
+    static constexpr std::size_t kBytesPerPixel = 0;
     static constexpr std::size_t kRunValueBytes = 1;
     static std::size_t LiteralBytes(std::size_t n) { return (n + 1) / 2; }
     static std::size_t PixelsIn(std::size_t bytes) { return bytes * 2; }
@@ -46,13 +50,23 @@ struct Rle4Pixels {
 
 // Pixels of three bytes, blue, green, red, as in the uncompressed rows.
 struct Rle24Pixels {
+    static constexpr std::size_t kBytesPerPixel = 3;
     static constexpr std::size_t kRunValueBytes = 3;
     static std::size_t LiteralBytes(std::size_t n) { return n * 3; }
     static std::size_t PixelsIn(std::size_t bytes) { return bytes / 3; }
+    // Sixteen copies of the pixel make a 48-byte block, stored whole as often
+    // as it fits: fixed-size copies the compiler turns into wide stores.
     static void Run(std::uint8_t* row, std::size_t x, std::size_t n, const std::uint8_t* value) {
-        for (std::size_t i = 0; i < n; ++i) {
-            std::copy_n(value, 3, row + (x + i) * 3);
+        constexpr std::size_t kBlockPixels = 16;
+        std::uint8_t block[kBlockPixels * 3];
+        for (std::size_t i = 0; i < kBlockPixels; ++i) {
+            std::memcpy(block + 3 * i, value, 3);
         }
+        std::uint8_t* out = row + x * 3;
+        for (; n >= kBlockPixels; n -= kBlockPixels, out += sizeof block) {
+            std::memcpy(out, block, sizeof block);
+        }
+        std::memcpy(out, block, n * 3);
     }
     static void Literal(std::uint8_t* row, std::size_t x, std::size_t n, const std::uint8_t* data) {
         std::copy_n(data, n * 3, row + x * 3);
@@ -102,6 +116,48 @@ class CodeStream {
     std::size_t size_ = 0;
 };
 
+// The bytes the codes never reach are zero: colour index 0, or black. Where
+// each pixel has whole bytes of its own, the walk zeroes what it skips as it
+// passes, so that every byte is written once; the 4-bit form, whose pixels
+// share bytes, is zeroed whole before the walk.
+template <typename Pixels>
+class Gaps {
+  public:
+    explicit Gaps(TBitmap& bitmap)
+        : bits_(bitmap.Bits()), stride_(bitmap.Stride()), size_(bitmap.SizeInBytes()) {}
+
+    static constexpr bool kZeroFirst = Pixels::kBytesPerPixel == 0;
+
+    // Pixels x to x + n of row y are about to be written.
+    void Write(std::size_t x, std::size_t y, std::size_t n) {
+        if constexpr (!kZeroFirst) {
+            const std::size_t at = y * stride_ + x * Pixels::kBytesPerPixel;
+            ZeroUpTo(at);
+            filled_ = at + n * Pixels::kBytesPerPixel;
+        }
+    }
+
+    // The walk is over: the rest stays zero.
+    void Finish() {
+        if constexpr (!kZeroFirst) {
+            ZeroUpTo(size_);
+        }
+    }
+
+  private:
+    void ZeroUpTo(std::size_t at) {
+        if (at > filled_) {
+            std::memset(bits_ + filled_, 0, at - filled_);
+            filled_ = at;
+        }
+    }
+
+    std::uint8_t* bits_;
+    std::size_t stride_;
+    std::size_t size_;
+    std::size_t filled_ = 0;
+};
+
 // Walks the codes: count + value is a run; 0 + 0 ends the row, 0 + 1 the
 // picture, 0 + 2 + dx + dy moves right and up; 0 + n (n >= 3) is n pixels
 // stored as they are, padded to an even number of bytes. Rows are counted
@@ -112,6 +168,7 @@ void Walk(CodeStream& in, TBitmap& bitmap) {
     const auto height = static_cast<std::size_t>(bitmap.Height());
     const std::size_t stride = bitmap.Stride();
     std::uint8_t* const bits = bitmap.Bits();
+    Gaps<Pixels> gaps(bitmap);
     std::size_t x = 0;
     std::size_t y = 0;
     while (y < height && in.Ensure(2) == 2) {
@@ -122,7 +179,9 @@ void Walk(CodeStream& in, TBitmap& bitmap) {
             if (in.Ensure(kRunBytes) < kRunBytes) {
                 break;
             }
-            Pixels::Run(row, x, std::min(count, width - x), in.Data() + 1);
+            const std::size_t n = std::min(count, width - x);
+            gaps.Write(x, y, n);
+            Pixels::Run(row, x, n, in.Data() + 1);
             in.Skip(kRunBytes);
             x = std::min(x + count, width);
             continue;
@@ -146,19 +205,20 @@ void Walk(CodeStream& in, TBitmap& bitmap) {
             const std::size_t present = in.Ensure(stored + stored % 2);
             const std::size_t n =
                 std::min({escape, Pixels::PixelsIn(std::min(stored, present)), width - x});
+            gaps.Write(x, y, n);
             Pixels::Literal(row, x, n, in.Data());
             in.Skip(present);
             x = std::min(x + escape, width);
         }
     }
+    gaps.Finish();
 }
 
 template <typename Pixels>
 TBitmap DecodeRle(const ByteSource& source, const BmpLayout& layout) {
     CodeStream codes(source, layout.pixelOffset, layout.pixelBytes);
-    // Zero-filled: what the codes never reach is colour index 0, or black.
     TBitmap bitmap = TBitmap::Create(layout.width, layout.height, layout.bitsPerPixel,
-                                     TBitmap::RowOrder::BottomUp, /*zeroFill=*/true);
+                                     TBitmap::RowOrder::BottomUp, Gaps<Pixels>::kZeroFirst);
     Walk<Pixels>(codes, bitmap);
     return bitmap;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "imaging/ExtendedReference.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/window/FormFixture.h"
 #include "tests/window/ModalBox.h"
 #include "tools/bmpgen/BmpWriter.h"
@@ -261,5 +262,67 @@ TEST_F(ChangeCommand, WhileTheBoxIsOpenTheWindowCannotBeClosedAndAfterItTheLoopG
     PressWithoutError();
     ExpectShows(20, 20, Bluish);
 }
+
+// Memory that runs out at one step of the command. Each file is a few bytes of
+// run-length data that decode to a black picture; the child process may map a
+// little less than the press needs, so the step named fails.
+struct OutOfMemory {
+    const char* what;
+    int width;
+    int height;
+    int bits;
+    std::uint64_t room;  // bytes the child may map beyond what it has before the press
+};
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+const OutOfMemory kOutOfMemory[] = {
+    // 8 bits: 32 MiB as loaded, 96 MiB more in 24 bits.
+    {"in_the_load", 8192, 4096, 8, 16 * kMiB},
+    {"in_the_24_bit_form", 8192, 4096, 8, 120 * kMiB},
+    // 24 bits: 48 MiB as loaded, 48 MiB more for the copy that turns gray.
+    {"in_the_gray_copy", 4096, 4096, 24, 88 * kMiB},
+};
+
+void PrintTo(const OutOfMemory& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ChangeCommandOutOfMemory : public ChangeCommand,
+                                 public ::testing::WithParamInterface<OutOfMemory> {};
+
+TEST_P(ChangeCommandOutOfMemory, ShowsTheMessageKeepsBothPicturesAndTheNextPressWorks) {
+    if (!kAddressLimitsWork) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit applies";
+    }
+    const OutOfMemory& c = GetParam();
+    const int code = RunInChild([&] {
+        Write(100, 100, Colourful);
+        EXPECT_TRUE(Press().empty());
+        const TBitmap* left = form_->Image1->Picture()->Bitmap();
+        const TBitmap* right = form_->Image2->Picture()->Bitmap();
+        EXPECT_TRUE(bmpgen::Save(FilePath(), bmpgen::BlackRle(c.width, c.height, c.bits).Encode()));
+        if (!LimitAddressSpaceGrowth(c.room)) {
+            return 98;
+        }
+        const std::vector<SeenBox> boxes = Press();
+        EXPECT_EQ(boxes.size(), 1u);
+        if (!boxes.empty()) {
+            EXPECT_EQ(boxes.front().text, QString::fromUtf8("内存不足."));
+        }
+        EXPECT_EQ(form_->Image1->Picture()->Bitmap(), left);
+        EXPECT_EQ(form_->Image2->Picture()->Bitmap(), right);
+        ExpectShows(100, 100, Colourful);
+
+        Write(50, 30, Bluish);
+        EXPECT_TRUE(Press().empty());
+        ExpectShows(50, 30, Bluish);
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(code, 0) << "the child's failures are printed above";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChangeCommandOutOfMemory, ::testing::ValuesIn(kOutOfMemory),
+                         NameByWhat());
 
 }  // namespace

@@ -276,6 +276,25 @@ inline BmpFile Rgb24(int width, int height, const std::vector<Rgb>& colours) {
                  [&](int x, int y) { return colours.at(static_cast<std::size_t>(y * width + x)); });
 }
 
+// A file of a few bytes that claims a picture of width x height: run-length
+// data (8 or 4 bits, or 24 under the 64-byte header) holding only the
+// end-of-bitmap code, so that every pixel stays black.
+inline BmpFile BlackRle(int width, int height, int bitsPerPixel) {
+    BmpFile file;
+    file.width = width;
+    file.height = height;
+    file.bitsPerPixel = static_cast<std::uint16_t>(bitsPerPixel);
+    if (bitsPerPixel == 24) {
+        file.infoSize = 64;
+        file.compression = 4;
+    } else {
+        file.compression = bitsPerPixel == 8 ? 1 : 2;
+        file.palette = {Rgb{0, 0, 0}};
+    }
+    file.pixels = {0, 1};
+    return file;
+}
+
 inline bool Save(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
