@@ -150,6 +150,11 @@ std::string XClient::Name(xcb_window_t window) {
     return {name.begin(), name.end()};
 }
 
+std::string XClient::Text(xcb_window_t window, const char* property) {
+    const std::vector<std::uint8_t> value = Property(window, Atom(property));
+    return {value.begin(), value.end()};
+}
+
 bool XClient::IsMapped(xcb_window_t window) {
     const auto reply = Own(xcb_get_window_attributes_reply(
         connection_.get(), xcb_get_window_attributes(connection_.get(), window), nullptr));

@@ -47,6 +47,8 @@ class XClient {
 
     std::vector<xcb_window_t> TopLevels();
     std::string Name(xcb_window_t window);  // _NET_WM_NAME, else WM_NAME
+    // A property's bytes as they are stored ("WM_ICON_NAME"); empty when unset.
+    std::string Text(xcb_window_t window, const char* property);
     bool IsMapped(xcb_window_t window);
     Rect Geometry(xcb_window_t window);  // position on the screen, size of the window
     std::optional<xcb_window_t> TransientFor(xcb_window_t window);
