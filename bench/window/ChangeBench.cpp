@@ -1,7 +1,10 @@
 // One change command on an 8000 x 8000 24-bit a07.BMP, in this process on the
 // offscreen platform: the press (load, copy to the left picture, convert,
 // copy to the right one) and the repaint that follows, against a plain read()
-// of the same file into a new buffer, alternately, medians.
+// of the same file into pixel memory from the bitmap's own allocator (which,
+// as for the press, may reuse memory released before), and for comparison
+// into memory of that kind freshly mapped, page faults and all; alternately,
+// medians.
 //
 // Then the peak memory one press adds above the program's idle footprint, in
 // a fresh child process per measurement: once the window is shown and idle,
@@ -29,6 +32,7 @@
 
 #include "app/Unit1.h"
 #include "imaging/ConvertToGrayscale.h"
+#include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
 
@@ -92,8 +96,8 @@ void WriteLargeBmp(const std::string& path) {
     }
 }
 
-// The yardstick: the file's bytes read into a buffer of their own.
-double TimePlainRead(const std::string& path) {
+// The yardstick: the file's bytes read into pixel memory of their own.
+double TimePlainRead(const std::string& path, bool fresh) {
     const auto start = Clock::now();
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -102,7 +106,8 @@ double TimePlainRead(const std::string& path) {
     struct stat info {};
     fstat(fd, &info);
     const auto size = static_cast<std::size_t>(info.st_size);
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const PixelMemory buffer =
+        fresh ? AllocateFreshPixelMemory(size) : AllocatePixelMemory(size, /*zeroFill=*/false);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = read(fd, buffer.get() + done, size - done);
@@ -114,7 +119,7 @@ double TimePlainRead(const std::string& path) {
     }
     close(fd);
     const auto end = Clock::now();
-    if (buffer[size - 1] == 0x5A && buffer[0] == 0x5A) {
+    if (buffer.get()[size - 1] == 0x5A && buffer.get()[0] == 0x5A) {
         std::printf(" ");  // keeps the read from being optimised away
     }
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -231,13 +236,14 @@ int main() {
         }
 
         StartProgram();
-        TimePlainRead("a07.BMP");  // the file into the page cache, once
+        TimePlainRead("a07.BMP", /*fresh=*/true);  // the file into the page cache, once
         TimeChange();
-        std::vector<double> reads;
+        std::vector<double> reads, freshReads;
         std::vector<double> changes;
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
-            reads.push_back(TimePlainRead("a07.BMP"));
+            reads.push_back(TimePlainRead("a07.BMP", /*fresh=*/false));
+            freshReads.push_back(TimePlainRead("a07.BMP", /*fresh=*/true));
             changes.push_back(TimeChange());
         }
         Application->Finalize();  // no pictures held while the steps are timed
@@ -250,8 +256,10 @@ int main() {
         const double pixels = static_cast<double>(kPixelBytes);
         std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", kSide, kSide,
                     pixels / 1e6);
-        std::printf("plain read() into a new buffer: median %.1f ms (%d runs)\n", Median(reads),
+        std::printf("read() into pixel memory:        median %.1f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
+        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n",
+                    Median(freshReads), kTimedRuns);
         std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
         std::printf(
@@ -262,7 +270,8 @@ int main() {
             "peak added by one press above idle: median %.1f MB (%d fresh processes, "
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
-        std::printf("ratio change/read: %.3f\n", Median(changes) / Median(reads));
+        std::printf("ratio change/read-same-memory: %.3f\n", Median(changes) / Median(reads));
+        std::printf("ratio change/read-fresh-memory: %.3f\n", Median(changes) / Median(freshReads));
         std::printf("ratio change-peak/pixels: %.3f\n", Median(peaks) / pixels);
         return 0;
     } catch (const std::exception& error) {
