@@ -6,7 +6,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/bitmap/BgrRowsAvx2.h"
 #include "platform/bitmap/ChannelScale.h"
+#include "platform/bitmap/ScaledField.h"
 #include "platform/bitmap/TBitmap.h"
 
 namespace {
@@ -150,37 +152,36 @@ class Fields {
     FieldTable red_;
 };
 
-// 32-bit pixels four at a time in vector arithmetic (the compiler's vector
-// types: SSE2 on x86-64, NEON on ARM), for little-endian hosts. Each field is
-// v * (255 / max) + 0.5 in single precision, truncated. For a field of 1 to 16
-// contiguous bits that is ChannelScale's value exactly, with or without a
-// fused multiply-add: max is odd, so the true quotient lies at least
-// 1 / (2 max) from every half-integer, far more than the float error (the
-// tests check every value of every such field).
+// 16- or 32-bit pixels four at a time in vector arithmetic (the compiler's
+// vector types: SSE2 on x86-64, NEON on ARM), for little-endian hosts, each
+// field scaled as ScaledField says.
 class FourPixelScaler {
   public:
     static std::optional<FourPixelScaler> For(const TChannelMasks& masks) {
         if constexpr (std::endian::native != std::endian::little) {
             return std::nullopt;
         }
-        const std::optional<Field> blue = FieldOf(masks.blue), green = FieldOf(masks.green),
-                                   red = FieldOf(masks.red);
-        if (!blue || !green || !red) {
+        const std::optional<ScaledFields> fields =
+            ScaledFields::Of(masks.blue, masks.green, masks.red);
+        if (!fields) {
             return std::nullopt;
         }
-        return FourPixelScaler(*blue, *green, *red);
+        return FourPixelScaler(*fields);
     }
 
-    // Writes the row's pixels four at a time, as long as at least one pixel
-    // is left after them (it is written last, byte by byte, by the caller's
-    // loop); gives the number written.
-    std::size_t Write(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
-        std::size_t x = 0;
+    const ScaledFields& Fields() const { return fields_; }
+
+    // Writes the row's pixels from `begin` on four at a time, as long as at
+    // least one pixel is left after them (it is written last, byte by byte, by
+    // the caller's loop); gives the index of the first pixel not written.
+    template <std::size_t Bytes>
+    std::size_t Write(const std::uint8_t* row, std::size_t begin, std::size_t width,
+                      std::uint8_t* out) const {
+        std::size_t x = begin;
         for (; x + 4 < width; x += 4) {
-            Words words;
-            std::memcpy(&words, row + 4 * x, sizeof words);
-            const Words images =
-                Scale(words, blue_) | (Scale(words, green_) << 8) | (Scale(words, red_) << 16);
+            const Words words = LoadFour<Bytes>(row + Bytes * x);
+            const Words images = Scale(words, fields_.blue) | (Scale(words, fields_.green) << 8) |
+                                 (Scale(words, fields_.red) << 16);
             // Twelve bytes from the four images' first three each.
             Pairs pairs;
             std::memcpy(&pairs, &images, sizeof pairs);
@@ -197,58 +198,75 @@ class FourPixelScaler {
 
   private:
     using Words = std::uint32_t __attribute__((vector_size(16)));
+    using HalfWords = std::uint16_t __attribute__((vector_size(8)));
     using SignedWords = std::int32_t __attribute__((vector_size(16)));
     using Floats = float __attribute__((vector_size(16)));
     using Pairs = std::uint64_t __attribute__((vector_size(16)));
 
-    struct Field {
-        unsigned shift;
-        std::uint32_t max;
-        float factor;
-    };
-
-    static std::optional<Field> FieldOf(std::uint32_t mask) {
-        if (mask == 0) {
-            return std::nullopt;
+    template <std::size_t Bytes>
+    static Words LoadFour(const std::uint8_t* pixels) {
+        if constexpr (Bytes == 4) {
+            Words words;
+            std::memcpy(&words, pixels, sizeof words);
+            return words;
+        } else {
+            HalfWords halves;
+            std::memcpy(&halves, pixels, sizeof halves);
+            return __builtin_convertvector(halves, Words);
         }
-        const auto shift = static_cast<unsigned>(std::countr_zero(mask));
-        const std::uint32_t max = mask >> shift;
-        if (max > 0xFFFF || (max & (max + 1)) != 0) {  // wider than 16 bits, or with gaps
-            return std::nullopt;
-        }
-        return Field{shift, max, 255.0f / static_cast<float>(max)};
     }
 
-    static Words Scale(Words words, const Field& field) {
+    static Words Scale(Words words, const ScaledField& field) {
         const auto values = reinterpret_cast<SignedWords>((words >> field.shift) & field.max);
         const Floats scaled = __builtin_convertvector(values, Floats) * field.factor + 0.5f;
         return reinterpret_cast<Words>(__builtin_convertvector(scaled, SignedWords));
     }
 
-    FourPixelScaler(Field blue, Field green, Field red) : blue_(blue), green_(green), red_(red) {}
+    explicit FourPixelScaler(const ScaledFields& fields) : fields_(fields) {}
 
-    Field blue_;
-    Field green_;
-    Field red_;
+    ScaledFields fields_;
 };
 
+// Results from this size on are written past the cache, as a large memcpy
+// does: they would only push everything else out of it, and each cache line
+// filled would first be read.
+constexpr std::size_t kStreamedResultBytes = std::size_t{32} << 20;
+
+// Whether the sixteen-pixel row writers run here.
+bool Avx2RowsHere() {
+#if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
+    __builtin_cpu_init();  // may run from a static initialiser, before the compiler's own probe
+    static const bool here = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return here;
+#else
+    return false;
+#endif
+}
+
 // Turns the rows of one bitmap into blue, green, red rows; built once per
-// conversion, not per pixel. Every depth goes through a table of whole pixels
-// where one is small (a colour table; all 65536 16-bit words), else of fields.
+// conversion, not per pixel. 16- and 32-bit pixels with usual fields are scaled
+// in vector arithmetic, eight at a time where the processor allows; other
+// pixels go through a table of whole pixels where one is small (a colour
+// table; all 65536 16-bit words), else of fields.
 class RowConverter {
   public:
-    explicit RowConverter(const TBitmap& bitmap)
+    // `resultBytes`: the size of the whole result, which decides whether its
+    // rows are written past the cache.
+    RowConverter(const TBitmap& bitmap, std::size_t resultBytes)
         : bits_(bitmap.BitsPerPixel()),
           fields_(EffectiveMasks(bitmap.Masks(), bits_)),
-          fourPixels_(bits_ == 32 ? FourPixelScaler::For(EffectiveMasks(bitmap.Masks(), bits_))
-                                  : std::nullopt) {
+          fourPixels_(bits_ == 16 || bits_ == 32
+                          ? FourPixelScaler::For(EffectiveMasks(bitmap.Masks(), bits_))
+                          : std::nullopt),
+          wide_(Avx2RowsHere()),
+          stream_(resultBytes >= kStreamedResultBytes) {
         if (bits_ <= 8) {
             const auto& palette = bitmap.Palette();
             images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
             for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
                 images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
             }
-        } else if (bits_ == 16) {
+        } else if (bits_ == 16 && !fourPixels_) {
             images_.resize(std::size_t{1} << 16);
             for (std::uint32_t word = 0; word < images_.size(); ++word) {
                 images_[word] =
@@ -261,17 +279,23 @@ class RowConverter {
         const BgrImage* images = images_.data();
         switch (bits_) {
             case 8:
-                WriteBgrRow(out, 0, width, [row, images](std::size_t x) { return images[row[x]]; });
+                WriteBgrRow(out, WideIndexes8(row, width, out), width,
+                            [row, images](std::size_t x) { return images[row[x]]; });
                 break;
             case 16:
-                WriteBgrRow(out, 0, width,
-                            [row, images](std::size_t x) { return images[WordAt<2>(row, x)]; });
+                if (fourPixels_) {
+                    WriteScaled<2>(row, width, out);
+                } else {
+                    WriteBgrRow(out, 0, width,
+                                [row, images](std::size_t x) { return images[WordAt<2>(row, x)]; });
+                }
                 break;
             case 32:
-                if (fields_.HaveTables()) {
+                if (fourPixels_) {
+                    WriteScaled<4>(row, width, out);
+                } else if (fields_.HaveTables()) {
                     const Fields::Lookup lookup = fields_.Tables();
-                    const std::size_t done = fourPixels_ ? fourPixels_->Write(row, width, out) : 0;
-                    WriteBgrRow(out, done, width,
+                    WriteBgrRow(out, 0, width,
                                 [row, lookup](std::size_t x) { return lookup(WordAt<4>(row, x)); });
                 } else {
                     WriteBgrRow(out, 0, width,
@@ -287,9 +311,39 @@ class RowConverter {
     }
 
   private:
+    // The pixels the sixteen-pixel writer does, from the first on.
+    std::size_t WideIndexes8(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+#if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
+        if (wide_) {
+            return bgr_avx2::FromIndexes8(row, width, images_.data(), out, stream_);
+        }
+#endif
+        static_cast<void>(row), static_cast<void>(width), static_cast<void>(out);
+        return 0;
+    }
+
+    // 16- or 32-bit pixels through the vector writers, the last ones (at
+    // least one) through the fields' scaling one by one.
+    template <std::size_t Bytes>
+    void WriteScaled(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+        std::size_t done = 0;
+#if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
+        if (wide_) {
+            done = Bytes == 2
+                       ? bgr_avx2::FromWords16(row, width, fourPixels_->Fields(), out, stream_)
+                       : bgr_avx2::FromWords32(row, width, fourPixels_->Fields(), out, stream_);
+        }
+#endif
+        done = fourPixels_->Write<Bytes>(row, done, width, out);
+        WriteBgrRow(out, done, width,
+                    [&](std::size_t x) { return fields_.Scaled(WordAt<Bytes>(row, x)); });
+    }
+
     int bits_;
     Fields fields_;
-    std::optional<FourPixelScaler> fourPixels_;  // 32 bits with usual fields
+    std::optional<FourPixelScaler> fourPixels_;  // 16 or 32 bits with usual fields
+    bool wide_;                                  // sixteen-pixel writers
+    bool stream_;                                // their stores past the cache
     std::vector<BgrImage> images_;               // by colour index or 16-bit word
 };
 
@@ -324,7 +378,7 @@ TBitmap TBitmap::ToRgb24() const {
         return *this;
     }
     TBitmap result = Create(width_, height_, 24, RowOrder::TopDown, /*zeroFill=*/false);
-    const RowConverter reader(*this);
+    const RowConverter reader(*this, result.SizeInBytes());
     const auto width = static_cast<std::size_t>(width_);
     std::uint8_t* out = result.Bits();
     for (std::int32_t y = 0; y < height_; ++y, out += result.Stride()) {

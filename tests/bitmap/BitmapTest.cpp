@@ -197,8 +197,9 @@ TEST(Bitmap, UnstatedMasksAreTheUsualOnes) {
 }
 
 // ToRgb24 against Pixel, which reads every pixel on its own: every depth and
-// mask kind, random pixel bytes, widths with and without row filler, both row
-// orders; the filler of the result is zero.
+// mask kind, random pixel bytes, widths with and without row filler (and on
+// either side of the row writers' groups of 4 and 16 pixels), both row orders;
+// the filler of the result is zero.
 TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
     struct Kind {
         int bits;
@@ -218,7 +219,7 @@ TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
     };
     std::mt19937 rng(5);
     for (const Kind& kind : kinds) {
-        for (const int width : {1, 2, 3, 4, 5, 8, 13}) {
+        for (const int width : {1, 2, 3, 4, 5, 8, 13, 16, 17, 31, 40}) {
             for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
                 TBitmap bitmap = TBitmap::Create(width, 3, kind.bits, order);
                 bitmap.SetMasks(kind.masks);
@@ -273,6 +274,48 @@ TEST(Bitmap, ToRgb24ScalesEveryValueOfEveryFieldWidth) {
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t* p = rgb.ScanLine(0) + 3 * x;
             ASSERT_EQ((TRgb{p[2], p[1], p[0]}), bitmap.Pixel(x, 0)) << bits << " bits, value " << x;
+        }
+    }
+}
+
+// A result of more than 32 MiB is written past the cache, from the first
+// pixel whose bytes are 16-byte aligned on (the rows here start at each of the
+// four offsets): its first and last rows against Pixel.
+TEST(Bitmap, ToRgb24OfALargeBitmapGivesWhatPixelReads) {
+    struct Kind {
+        int bits;
+        TChannelMasks masks;
+    };
+    const Kind kinds[] = {{8, {}}, {16, {0xF800, 0x07E0, 0x001F, 0}}, {32, {}}};
+    constexpr std::int32_t kWidth = 4099, kHeight = 2800;  // result stride 12300
+    std::mt19937 rng(9);
+    for (const Kind& kind : kinds) {
+        TBitmap bitmap = TBitmap::Create(kWidth, kHeight, kind.bits);
+        bitmap.SetMasks(kind.masks);
+        std::vector<TRgbQuad> palette(256);
+        for (TRgbQuad& entry : palette) {
+            entry = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                     static_cast<std::uint8_t>(rng()), 0};
+        }
+        bitmap.SetPalette(kind.bits == 8 ? palette : std::vector<TRgbQuad>{});
+        const int rows[] = {0, 1, 2, 3, kHeight - 1};
+        for (const int y : rows) {
+            for (std::size_t i = 0; i < bitmap.Stride(); ++i) {
+                bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(rng());
+            }
+        }
+        const TBitmap rgb = bitmap.ToRgb24();
+        ASSERT_GE(rgb.SizeInBytes(), std::size_t{32} << 20);
+        for (const int y : rows) {
+            const std::uint8_t* row = rgb.ScanLine(y);
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* p = row + 3 * x;
+                ASSERT_EQ((TRgb{p[2], p[1], p[0]}), bitmap.Pixel(x, y))
+                    << kind.bits << " bits, pixel " << x << "," << y;
+            }
+            for (std::size_t i = 3 * static_cast<std::size_t>(kWidth); i < rgb.Stride(); ++i) {
+                ASSERT_EQ(row[i], 0) << kind.bits << " bits, row " << y;
+            }
         }
     }
 }
