@@ -8,7 +8,7 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 foreach(path bin/grayside share/icons/hicolor/32x32/apps/grayside.png
-             share/applications/grayside.desktop)
+             share/applications/grayside.desktop share/metainfo/org.grayside.grayside.metainfo.xml)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "not installed: ${path}")
     endif()

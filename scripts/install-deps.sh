@@ -2,28 +2,32 @@
 # Installs the Debian packages Grayside needs that are not there yet.
 # Quiet and quick when everything is installed already; otherwise apt-get
 # shows each download and each package set up.
-#   install-deps.sh build   compiler, CMake, Qt 6 Widgets, GoogleTest, libxcb (the X test harness)
+#   install-deps.sh build   compiler, CMake, Qt 6 Widgets, GoogleTest, libxcb and its XKB part
 #   install-deps.sh run     build + the fonts the window uses
 #   install-deps.sh bench   run + Xvfb (the start-up benchmark), desktop-file-utils
 #   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
-#                           bindings, clang and its fuzzer runtime
+#                           bindings, xset, AppStream's validator, clang and its fuzzer runtime
+#   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
 set -euo pipefail
 
-build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev)
+build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev
+            libxcb-xkb-dev)
 # FreeSans for the window, WenQuanYi Micro Hei for the Chinese messages,
 # DejaVu Sans as the machine's sans-serif face (the window's fallback).
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei fonts-dejavu-core)
 bench_pkgs=("${run_pkgs[@]}" xvfb xauth desktop-file-utils)
-test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils imagemagick
+test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            clang libclang-rt-14-dev)
+package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
 
 case "${1:-test}" in
     build) wanted=("${build_pkgs[@]}") ;;
     run) wanted=("${run_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
-    *) echo "usage: $0 [build|run|bench|test]" >&2; exit 2 ;;
+    package) wanted=("${package_pkgs[@]}") ;;
+    *) echo "usage: $0 [build|run|bench|test|package]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -30,14 +30,11 @@ class ChannelScale {
     std::uint64_t max_ = 0;
 };
 
-// The masks a 16- or 32-bit bitmap is read with: its own, or the usual ones
-// (5-5-5 and 8-8-8) when it states none.
+// The masks a 16- or 32-bit bitmap is read with: its own, or the default ones
+// when it states none.
 inline TChannelMasks EffectiveMasks(const TChannelMasks& masks, int bitsPerPixel) {
     if (masks.red != 0 || masks.green != 0 || masks.blue != 0) {
         return masks;
     }
-    if (bitsPerPixel == 16) {
-        return {0x7C00, 0x03E0, 0x001F, 0};
-    }
-    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    return DefaultChannelMasks(bitsPerPixel);
 }

@@ -2,6 +2,9 @@
 
 #include "platform/bitmap/PixelMemory.h"
 
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +16,8 @@ struct TBitmap::PixelBuffer {
 
     std::size_t size;
     PixelMemory data;
+    bool fingerprinted = false;  // debug builds: `fingerprint` holds while shared
+    std::uint64_t fingerprint = 0;
 };
 
 namespace {
@@ -32,14 +37,48 @@ bool IsSupportedDepth(int bitsPerPixel) {
     }
 }
 
+#ifndef NDEBUG
+std::uint64_t Fingerprint(const std::uint8_t* bytes, std::size_t size) {
+    std::uint64_t hash = 0xCBF29CE484222325u;  // FNV-1a
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    }
+    return hash;
+}
+#endif
+
 }  // namespace
+
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_),
+      height_(other.height_),
+      bitsPerPixel_(other.bitsPerPixel_),
+      stride_(other.stride_),
+      order_(other.order_),
+      pixels_(other.pixels_),
+      palette_(other.palette_),
+      masks_(other.masks_) {
+    FingerprintSharedPixels(other);
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+    if (this != &other) {
+        *this = TBitmap(other);
+    }
+    return *this;
+}
 
 TBitmap::TBitmap(TBitmap&& other) noexcept {
     *this = std::move(other);
 }
 
+TBitmap::~TBitmap() {
+    ReleasePixels();
+}
+
 TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
     if (this != &other) {
+        ReleasePixels();
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
         bitsPerPixel_ = std::exchange(other.bitsPerPixel_, 24);
@@ -48,6 +87,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) noexcept {
         pixels_ = std::move(other.pixels_);
         palette_ = std::move(other.palette_);
         masks_ = std::exchange(other.masks_, TChannelMasks{});
+        rowsHandedOut_ = std::exchange(other.rowsHandedOut_, false);
         other.palette_.clear();
     }
     return *this;
@@ -85,25 +125,63 @@ void TBitmap::MakePixelsUnique() {
     if (pixels_ && pixels_.use_count() > 1) {
         auto own = std::make_shared<PixelBuffer>(pixels_->size, false);
         std::memcpy(own->data.get(), pixels_->data.get(), pixels_->size);
+        ReleasePixels();
         pixels_ = std::move(own);
     }
 }
 
-std::uint8_t* TBitmap::RowAddress(std::uint8_t* bits, std::int32_t row) const {
+#ifndef NDEBUG
+void TBitmap::FingerprintSharedPixels(const TBitmap& source) {
+    if (pixels_ && pixels_->fingerprinted) {
+        CheckSharedPixels();  // keep the first fingerprint: it was taken before any such change
+    } else if (source.rowsHandedOut_ && pixels_) {
+        pixels_->fingerprint = Fingerprint(pixels_->data.get(), pixels_->size);
+        pixels_->fingerprinted = true;
+    }
+}
+
+void TBitmap::CheckSharedPixels() const {
+    if (pixels_ && pixels_->fingerprinted &&
+        Fingerprint(pixels_->data.get(), pixels_->size) != pixels_->fingerprint) {
+        std::fprintf(stderr,
+                     "TBitmap: pixels shared with a copy were changed through a row address "
+                     "taken before the copy\n");
+        std::abort();
+    }
+}
+
+void TBitmap::ReleasePixels() noexcept {
+    CheckSharedPixels();
+    if (pixels_ && pixels_.use_count() == 2) {
+        pixels_->fingerprinted = false;  // the other holder keeps them alone
+    }
+    pixels_.reset();
+}
+#else
+void TBitmap::FingerprintSharedPixels(const TBitmap&) {}
+void TBitmap::CheckSharedPixels() const {}
+void TBitmap::ReleasePixels() noexcept {
+    pixels_.reset();
+}
+#endif
+
+std::size_t TBitmap::RowOffset(std::int32_t row) const {
+    assert(row >= 0 && row < height_ && "ScanLine: row outside the bitmap");
     const auto storedRow = order_ == RowOrder::TopDown ? row : height_ - 1 - row;
-    return bits + static_cast<std::size_t>(storedRow) * stride_;
+    return static_cast<std::size_t>(storedRow) * stride_;
 }
 
 std::uint8_t* TBitmap::ScanLine(std::int32_t row) {
-    return RowAddress(Bits(), row);
+    return Bits() + RowOffset(row);
 }
 
 const std::uint8_t* TBitmap::ScanLine(std::int32_t row) const {
-    return RowAddress(const_cast<std::uint8_t*>(Bits()), row);
+    return Bits() + RowOffset(row);
 }
 
 std::uint8_t* TBitmap::Bits() {
     MakePixelsUnique();
+    rowsHandedOut_ = true;
     return pixels_ ? pixels_->data.get() : nullptr;
 }
 

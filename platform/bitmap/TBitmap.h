@@ -33,12 +33,25 @@ struct TChannelMasks {
     friend bool operator==(const TChannelMasks&, const TChannelMasks&) = default;
 };
 
+// The masks of a 16- or 32-bit pixel whose file states none: 5-5-5 and 8-8-8.
+inline TChannelMasks DefaultChannelMasks(int bitsPerPixel) {
+    if (bitsPerPixel == 16) {
+        return {0x7C00, 0x03E0, 0x001F, 0};
+    }
+    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+}
+
 // Device-independent bitmap: Width x Height pixels of 1, 2, 4, 8, 16, 24 or 32
 // bits each, rows padded to a multiple of 4 bytes. ScanLine(0) is the top row
 // whatever order the rows are stored in.
 //
 // Copies are cheap: they share the pixel bytes until one side asks for writable
-// rows (non-const ScanLine), which then gets a private copy first.
+// rows (non-const ScanLine or Bits), which then gets a private copy first. So a
+// writable row address always points into pixels of this bitmap alone, and it
+// stays good until the bitmap is next copied, changed or released: after a
+// copy, writing through an address taken before it would change the copy too.
+// Debug builds check the row of every ScanLine, and stop the program when
+// pixels shared with a copy turn out to have been changed in that way.
 class TBitmap {
   public:
     // How the rows lie in memory; the BMP file's own order, so that its pixel
@@ -46,11 +59,11 @@ class TBitmap {
     enum class RowOrder { TopDown, BottomUp };
 
     TBitmap() = default;  // empty: 0 x 0 pixels
-    TBitmap(const TBitmap&) = default;
-    TBitmap& operator=(const TBitmap&) = default;
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
     TBitmap(TBitmap&& other) noexcept;
     TBitmap& operator=(TBitmap&& other) noexcept;
-    ~TBitmap() = default;
+    ~TBitmap();
 
     // A bitmap of the given size and depth; pixel bytes (filler included) are
     // left uninitialised when `zeroFill` is false, for callers that overwrite
@@ -69,8 +82,8 @@ class TBitmap {
     RowOrder Order() const { return order_; }
     bool Empty() const { return width_ <= 0 || height_ <= 0; }
 
-    // Address of row `row`, 0 the top. The writable form first makes the pixel
-    // bytes this bitmap's own if they are shared with a copy.
+    // Address of row `row` (0 the top, below Height()). The writable form first
+    // makes the pixel bytes this bitmap's own if they are shared with a copy.
     std::uint8_t* ScanLine(std::int32_t row);
     const std::uint8_t* ScanLine(std::int32_t row) const;
 
@@ -109,7 +122,14 @@ class TBitmap {
     struct PixelBuffer;
 
     void MakePixelsUnique();
-    std::uint8_t* RowAddress(std::uint8_t* bits, std::int32_t row) const;
+    std::size_t RowOffset(std::int32_t row) const;
+
+    // Debug builds only (empty otherwise): a copy of a bitmap that has handed
+    // out writable rows fingerprints the pixels it now shares; whoever lets go
+    // of them checks that they are unchanged.
+    void FingerprintSharedPixels(const TBitmap& source);
+    void CheckSharedPixels() const;
+    void ReleasePixels() noexcept;
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -119,4 +139,5 @@ class TBitmap {
     std::shared_ptr<PixelBuffer> pixels_;
     std::vector<TRgbQuad> palette_;
     TChannelMasks masks_;
+    bool rowsHandedOut_ = false;  // a writable row or Bits() was given out
 };

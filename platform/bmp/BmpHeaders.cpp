@@ -77,7 +77,8 @@ BmpInfoHeader ReadInfoHeader(const ByteSource& source) {
         return info;
     }
     info.compression = U32(bytes, 16);
-    info.imageSize = U32(bytes, 20);
+    // The stated image size (offset 20) is not needed: the layout follows from
+    // width, height, depth and the file's size.
     info.colorsUsed = U32(bytes, 32);
 
     const bool os2 = info.size == kOs2HeaderSize;

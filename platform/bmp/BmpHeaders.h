@@ -40,7 +40,6 @@ struct BmpInfoHeader {
     std::uint16_t planes = 0;
     std::uint16_t bitCount = 0;
     std::uint32_t compression = kCompressionNone;
-    std::uint32_t imageSize = 0;
     std::uint32_t colorsUsed = 0;        // 0: the full 2^bits table
     std::optional<TChannelMasks> masks;  // when the file states any
     std::uint64_t end = 0;               // offset just past the header and any masks after it

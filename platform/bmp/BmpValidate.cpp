@@ -68,13 +68,6 @@ PixelPath ChoosePath(const BmpInfoHeader& info) {
     }
 }
 
-TChannelMasks DefaultMasks(int bits) {
-    if (bits == 16) {
-        return {0x7C00, 0x03E0, 0x001F, 0};
-    }
-    return {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
-}
-
 void CheckMasks(const TChannelMasks& masks, int bits) {
     const std::uint32_t colour[] = {masks.red, masks.green, masks.blue};
     std::uint32_t seen = 0;
@@ -175,7 +168,7 @@ void PlanMasks(const BmpInfoHeader& info, BmpLayout& layout) {
         return;
     }
     if (layout.path != PixelPath::BitFields) {
-        layout.masks = DefaultMasks(layout.bitsPerPixel);
+        layout.masks = DefaultChannelMasks(layout.bitsPerPixel);
         return;
     }
     if (!info.masks) {

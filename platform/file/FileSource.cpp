@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/file/ReadLease.h"
+
 std::optional<FileSource> FileSource::Open(const std::string& fileName) {
     // Non-blocking so that a pipe with no writer is refused instead of waited for.
     const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -15,6 +17,11 @@ std::optional<FileSource> FileSource::Open(const std::string& fileName) {
         return std::nullopt;
     }
     FileSource file(descriptor, 0);  // owns the descriptor from here on
+    // No writer while it is read, from before its size is taken; a file that
+    // is being written is not read at all.
+    if (TakeReadLease(descriptor) == ReadLease::FileOpenForWriting) {
+        return std::nullopt;
+    }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
         return std::nullopt;

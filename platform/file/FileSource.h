@@ -8,12 +8,12 @@
 #include "platform/bmp/ByteSource.h"
 
 // A regular file opened read-only, read with pread(). Owns the descriptor and
-// closes it when destroyed. Other readers and writers are not locked out: Linux
-// has no mandatory share modes.
+// closes it when destroyed. Other readers may read it meanwhile; writers are
+// kept out by a read lease where one can be had (ReadLease.h).
 class FileSource final : public ByteSource {
   public:
-    // Nothing when the file is missing, cannot be opened for reading or is not
-    // a regular file.
+    // Nothing when the file is missing, cannot be opened for reading, is not
+    // a regular file or is open for writing in some process.
     static std::optional<FileSource> Open(const std::string& fileName);
 
     FileSource(FileSource&& other) noexcept;

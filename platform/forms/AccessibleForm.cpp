@@ -49,7 +49,8 @@ int FormAccessible::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 QAccessibleInterface* FormAccessible::childAt(int x, int y) const {
-    // The controls stack in their order: the last one is on top.
+    // The controls stack in their order, the last one on top, and the scroll
+    // bars lie over them all.
     const std::vector<QWidget*> children = Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         QAccessibleInterface* child = QAccessible::queryAccessibleInterface(*it);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessibleWidget>
+#include <vector>
 
 class ButtonView;
 class FormWindow;
@@ -13,10 +14,11 @@ class QScrollBar;
 // the toolkit's business, not the user's); the picture areas are images, and
 // the button is a push button.
 //
-// Every action goes through doAction here, which does nothing while a modal
-// box is open: the box takes all input, also that of assistive technology.
+// While a modal box is open, the box takes all input, also that of assistive
+// technology: no action (doAction) and no change of a scroll bar's value gets
+// through.
 
-// Base of the three: the modal gate in front of every action.
+// Base of them all: the modal gate in front of every action.
 class FormPartAccessible : public QAccessibleWidget {
   public:
     using QAccessibleWidget::QAccessibleWidget;

@@ -22,6 +22,7 @@
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
+#include "platform/forms/X11Session.h"
 
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}
@@ -88,6 +89,7 @@ void TApplication::Initialize() {
     toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
+    AskForRealKeyReleasesOnly();
     QAccessible::installFactory(FormPartInterface);
 
     // The classic, unthemed look whatever the desktop's theme.
@@ -134,7 +136,9 @@ void TApplication::Run() {
     Initialize();
     if (mainForm_ != nullptr) {
         // A Linux process is started without a show command: the window
-        // opens in its normal state.
+        // opens in its normal state. The title labels its task-bar button;
+        // the window's caption stays its own.
+        SetIconName(*WindowOf(*mainForm_), QString::fromStdString(title_));
         mainForm_->Show();
         QApplication::exec();
     }

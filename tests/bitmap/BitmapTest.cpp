@@ -290,3 +290,48 @@ TEST(Bitmap, CreateRefusesWhatCannotExist) {
 }
 
 }  // namespace
+
+// The checks of debug builds. Release builds leave them out for speed; the
+// sanitizer build of ./test.sh is a debug build and runs these.
+#ifndef NDEBUG
+TEST(BitmapDebugChecks, ScanLineRefusesARowOutsideTheBitmap) {
+    TBitmap bitmap = TBitmap::Create(4, 3, 24);
+    const TBitmap& readOnly = bitmap;
+    EXPECT_DEATH(bitmap.ScanLine(3), "row outside the bitmap");
+    EXPECT_DEATH(bitmap.ScanLine(-1), "row outside the bitmap");
+    EXPECT_DEATH(readOnly.ScanLine(3), "row outside the bitmap");
+    EXPECT_DEATH(TBitmap().ScanLine(0), "row outside the bitmap");
+}
+
+TEST(BitmapDebugChecks, WritingThroughARowTakenBeforeACopyStopsTheProgram) {
+    TBitmap bitmap = TBitmap::Create(4, 3, 24);
+    std::uint8_t* row = bitmap.ScanLine(1);
+    EXPECT_DEATH(
+        {
+            const TBitmap copy = bitmap;
+            row[0] ^= 0xFF;  // the copy's pixels change with it
+        },
+        "changed through a row address taken before the copy");
+}
+
+TEST(BitmapDebugChecks, RowsOfPixelsHeldAloneMayBeWrittenAgain) {
+    TBitmap bitmap = TBitmap::Create(4, 3, 24);
+    std::uint8_t* row = bitmap.ScanLine(1);
+    {
+        const TBitmap copy = bitmap;
+        EXPECT_EQ(copy.ScanLine(1)[0], 0);
+    }
+    row[0] = 7;  // the copy is gone: the pixels are this bitmap's alone again
+    {
+        TBitmap copy = bitmap;
+        copy.ScanLine(0)[0] = 1;  // the copy takes pixels of its own
+    }
+    row[1] = 8;
+    EXPECT_EQ(bitmap.ScanLine(1)[0], 7);
+    EXPECT_EQ(bitmap.ScanLine(1)[1], 8);
+}
+#else
+TEST(BitmapDebugChecks, AreOnlyInDebugBuilds) {
+    GTEST_SKIP() << "row and shared-pixel checks are compiled into debug builds only";
+}
+#endif

@@ -13,8 +13,6 @@ namespace {
 constexpr int kWidth = 7;  // odd: every depth has filler bytes
 constexpr int kHeight = 5;
 
-enum class Store { Rows, BitFields, Rle };
-
 struct FormatCase {
     std::uint32_t infoSize;
     int bits;

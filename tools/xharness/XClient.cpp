@@ -71,21 +71,6 @@ std::optional<xcb_window_t> XClient::WaitForMap(const std::function<bool(xcb_win
     }
 }
 
-std::optional<xcb_window_t> XClient::WaitForWindowNamed(const std::string& name,
-                                                        Clock::time_point deadline) {
-    for (;;) {
-        for (const xcb_window_t window : TopLevels()) {
-            if (IsMapped(window) && Name(window) == name) {
-                return window;
-            }
-        }
-        if (Clock::now() >= deadline) {
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 bool XClient::WaitForGone(xcb_window_t window, Clock::time_point deadline) {
     while (IsMapped(window)) {
         if (Clock::now() >= deadline) {
@@ -94,16 +79,6 @@ bool XClient::WaitForGone(xcb_window_t window, Clock::time_point deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-std::vector<xcb_window_t> XClient::TopLevels() {
-    const auto reply = Own(
-        xcb_query_tree_reply(connection_.get(), xcb_query_tree(connection_.get(), root_), nullptr));
-    if (!reply) {
-        return {};
-    }
-    const xcb_window_t* children = xcb_query_tree_children(reply.get());
-    return {children, children + xcb_query_tree_children_length(reply.get())};
 }
 
 xcb_atom_t XClient::Atom(const char* name) {
@@ -148,6 +123,11 @@ std::string XClient::Name(xcb_window_t window) {
         name = Property(window, XCB_ATOM_WM_NAME);
     }
     return {name.begin(), name.end()};
+}
+
+std::string XClient::Text(xcb_window_t window, const char* property) {
+    const std::vector<std::uint8_t> value = Property(window, Atom(property));
+    return {value.begin(), value.end()};
 }
 
 bool XClient::IsMapped(xcb_window_t window) {

@@ -26,8 +26,6 @@ class XClient {
     // Throws std::runtime_error when the display cannot be reached.
     explicit XClient(const std::string& display);
 
-    xcb_window_t Root() const { return root_; }
-
     // From now on, learn of top-level windows being mapped and unmapped (and
     // receive the answers to Ping). Call it before starting the program to be
     // watched, so no event is missed.
@@ -38,15 +36,12 @@ class XClient {
     std::optional<xcb_window_t> WaitForMap(const std::function<bool(xcb_window_t)>& match,
                                            Clock::time_point deadline);
 
-    // Polls until a mapped top-level window has this name.
-    std::optional<xcb_window_t> WaitForWindowNamed(const std::string& name,
-                                                   Clock::time_point deadline);
-
     // Polls until the window is no longer mapped (or no longer exists).
     bool WaitForGone(xcb_window_t window, Clock::time_point deadline);
 
-    std::vector<xcb_window_t> TopLevels();
     std::string Name(xcb_window_t window);  // _NET_WM_NAME, else WM_NAME
+    // A property's bytes as they are stored ("WM_ICON_NAME"); empty when unset.
+    std::string Text(xcb_window_t window, const char* property);
     bool IsMapped(xcb_window_t window);
     Rect Geometry(xcb_window_t window);  // position on the screen, size of the window
     std::optional<xcb_window_t> TransientFor(xcb_window_t window);

@@ -1,0 +1,81 @@
+#pragma once
+
+// The fixture of the end-to-end tests: the real executable started in a folder
+// of its own under a private Xvfb with no window manager, and the means to
+// drive it (xdotool) and to look at the screen (our X client, screenshots).
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap/TBitmap.h"
+#include "tools/xharness/Process.h"
+#include "tools/xharness/XClient.h"
+#include "tools/xharness/XvfbServer.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Rect = XClient::Rect;
+
+// Where the stored layout puts things: the window on the screen, the picture
+// areas in its client area (no window manager, so no frame).
+inline constexpr Rect kWindow{130, 97, 544, 357};
+inline constexpr Rect kImage1{8, 8, 257, 249};
+inline constexpr Rect kImage2{272, 8, 257, 249};
+
+std::uint32_t Packed(const TRgb& colour);
+
+class ProgramOnX : public ::testing::Test {
+  protected:
+    // A folder with the sample picture as a07.BMP, the X server and our client.
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string File() const { return (folder_ / "a07.BMP").string(); }
+
+    // Starts a program in the folder, on the private display.
+    Process Start(std::vector<std::string> argv, const std::string& output = {});
+    // Starts grayside (after `prefix`, a command that runs it, if given) and
+    // waits for its window "Form1" to be mapped and drawn.
+    std::optional<xcb_window_t> StartProgram(std::vector<std::string> prefix = {});
+
+    // Runs an X tool to its end; its exit code.
+    int Tool(std::vector<std::string> argv);
+    void PressKey(const char* key);
+    void Focus(xcb_window_t window);
+
+    // Polls the screen until the pixel at client point (x, y) has the colour.
+    bool WaitForPixel(int x, int y, std::uint32_t rgb, Clock::duration timeout = 10s);
+    // Polls until the error box "grayside" is mapped; nothing after `timeout`.
+    std::optional<xcb_window_t> WaitForErrorBox(Clock::duration timeout = 10s);
+    // Polls the window until it shows `text` as the program's font draws it.
+    bool WaitForText(xcb_window_t window, const QString& text, Clock::duration timeout = 10s);
+
+    // A screenshot of the whole screen by ImageMagick's import, read back with
+    // our own BMP loader.
+    TBitmap Screenshot();
+    // Both areas show `colour` and its gray from their top-left corner, the
+    // window's background around it.
+    void ExpectPictures(const TBitmap& screen, const char* when);
+
+    std::filesystem::path folder_;
+    TBitmap colour_;
+    TBitmap gray_;
+    std::unique_ptr<QGuiApplication> toolkit_;
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XClient> client_;
+    std::unique_ptr<Process> program_;
+};
+
+}  // namespace e2e
