@@ -49,6 +49,8 @@ void AskForRealKeyReleasesOnly() {
         return;
     }
     constexpr std::uint32_t kDetectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    // Waited for, so that it holds before the first key reaches the window. A
+    // server without it keeps sending release/press pairs; nothing else changes.
     const Reply<xcb_xkb_per_client_flags_reply_t> flags(
         xcb_xkb_per_client_flags_reply(connection,
                                        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD,
