@@ -3,19 +3,20 @@
 # Quiet and quick when everything is installed already; otherwise apt-get
 # shows each download and each package set up.
 #   install-deps.sh build   compiler, CMake, Qt 6 Widgets, GoogleTest, libxcb and its XKB part
+#                           (the X test harness), desktop-file-utils (the desktop entry's check)
 #   install-deps.sh run     build + the fonts the window uses
-#   install-deps.sh bench   run + Xvfb (the start-up benchmark), desktop-file-utils
+#   install-deps.sh bench   run + Xvfb (the start-up benchmark)
 #   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
 #                           bindings, xset, AppStream's validator, clang and its fuzzer runtime
 #   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev
-            libxcb-xkb-dev)
+            libxcb-xkb-dev desktop-file-utils)
 # FreeSans for the window, WenQuanYi Micro Hei for the Chinese messages,
 # DejaVu Sans as the machine's sans-serif face (the window's fallback).
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei fonts-dejavu-core)
-bench_pkgs=("${run_pkgs[@]}" xvfb xauth desktop-file-utils)
+bench_pkgs=("${run_pkgs[@]}" xvfb xauth)
 test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            clang libclang-rt-14-dev)

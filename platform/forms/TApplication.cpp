@@ -53,6 +53,39 @@ std::string MessageOf(std::exception_ptr error) {
     }
 }
 
+// Read by the toolkit when it starts.
+void PrepareToolkitEnvironment() {
+    // Layouts are in device pixels: no scaling by the toolkit on top.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+
+    // Assistive technology may start after the program, and the toolkit only
+    // asks at start-up whether one runs: so the program offers itself to any
+    // accessibility bus there is, or that comes up later.
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
+}
+
+// The classic, unthemed look whatever the desktop's theme, in the window font.
+void UseClassicLook() {
+    if (QStyle* style = QStyleFactory::create("Windows")) {
+        QApplication::setStyle(style);  // the application owns it
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QFont font = WindowFont();
+    font.setPixelSize(static_cast<int>(
+        std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
+    QApplication::setFont(font);
+}
+
+void UseProgramIcon() {
+    if (QFile::exists(":/MAINICON")) {
+        QApplication::setWindowIcon(QIcon(":/MAINICON"));
+    }
+}
+
 }  // namespace
 
 TApplication* Application = &theApplication;
@@ -69,20 +102,9 @@ void TApplication::Initialize() {
     }
     executable_ = ExecutablePath();
     title_ = TitleFromExecutablePath(executable_);
-
-    // Layouts are in device pixels: no scaling by the toolkit on top.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    PrepareToolkitEnvironment();
 
     // The program reads no arguments: the toolkit sees only the program's name.
-    // Assistive technology may start after the program, and the toolkit only
-    // asks at start-up whether one runs: so the program offers itself to any
-    // accessibility bus there is, or that comes up later.
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
-
     argc_ = 1;
     argv_[0] = executable_.data();
     argv_[1] = nullptr;
@@ -91,20 +113,8 @@ void TApplication::Initialize() {
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();
     QAccessible::installFactory(FormPartInterface);
-
-    // The classic, unthemed look whatever the desktop's theme.
-    if (QStyle* style = QStyleFactory::create("Windows")) {
-        QApplication::setStyle(style);  // the application owns it
-    }
-    QApplication::setPalette(QApplication::style()->standardPalette());
-    QFont font = WindowFont();
-    font.setPixelSize(static_cast<int>(
-        std::lround(double{kDefaultFontHeight} * Screen->PixelsPerInch() / kLayoutPixelsPerInch)));
-    QApplication::setFont(font);
-
-    if (QFile::exists(":/MAINICON")) {
-        QApplication::setWindowIcon(QIcon(":/MAINICON"));
-    }
+    UseClassicLook();
+    UseProgramIcon();
 }
 
 TForm* TApplication::AddForm(const std::function<std::unique_ptr<TForm>()>& create,

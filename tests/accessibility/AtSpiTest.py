@@ -79,18 +79,21 @@ class Machine:
 
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                         stdout=subprocess.PIPE)
-        address = bus.stdout.readline().decode().strip()
-        check(address, "the session bus did not start")
-
         self.environment = {
             name: value for name, value in os.environ.items()
             # The program must turn on its accessibility itself, and nothing of
             # the caller's desktop may reach it.
             if not name.startswith(("QT_", "AT_SPI", "DBUS_", "XDG_", "WAYLAND"))}
-        self.environment.update({"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": address,
-                                 "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb"})
+        # The bus passes its own environment on to the services it starts: the
+        # accessibility bus then lives in this run's folder, on this display.
+        self.environment.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime,
+                                 "QT_QPA_PLATFORM": "xcb"})
+        bus = self.start(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                         stdout=subprocess.PIPE, env=self.environment)
+        address = bus.stdout.readline().decode().strip()
+        check(address, "the session bus did not start")
+        self.environment["DBUS_SESSION_BUS_ADDRESS"] = address
+
         self.program = self.start([program], cwd=folder, env=self.environment)
         self.window = self.wait_for_window("Form1")
 
