@@ -58,8 +58,11 @@ for arch in "${arches[@]}"; do
     cmake --build "$dir" -j"$jobs" --target imaging_tests bitmap_tests sample_tests
     echo "== $arch: tests under qemu"
     ctest --test-dir "$dir" --output-on-failure -j"$jobs"
-    levels=$(ctest --test-dir "$dir" -N | grep -o 'KernelTest.RowsOfEveryShortWidth/[a-z0-9]*' |
-             sed 's|.*/||' | tr '\n' ' ')
-    echo "== $arch: kernel levels tested: $levels(the last one is the one chosen)"
+    # The kernel levels that ran there (the others skip), and the one chosen.
+    levels=$(qemu-"$arch"-static -L "$sysroot" "$dir/tests/imaging/imaging_tests" \
+                 --gtest_filter='*KernelTest.RowsOfEveryShortWidth/*' |
+             sed -n 's|^\[       OK \] .*KernelTest.RowsOfEveryShortWidth/\([a-z0-9]*\).*|\1|p' |
+             tr '\n' ' ')
+    echo "== $arch: kernel levels run: $levels(the dispatcher chooses the last)"
 done
 echo "Cross checks passed: ${arches[*]}"

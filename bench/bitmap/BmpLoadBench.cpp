@@ -1,7 +1,9 @@
 // Loading BMP files that sit in the page cache, and ToRgb24, one thread,
 // against the strongest plain yardsticks on the same kind of memory: every
-// yardstick writes into fresh pixel memory from the bitmap's own allocator
-// (the decoder's destination), so both sides pay for the same page faults.
+// yardstick writes into fresh pixel memory of the kind the bitmap's own
+// allocator gives (2 MiB-aligned, huge pages), faulted in afresh each time.
+// The bitmaps may reuse the memory of the ones released before them, as the
+// program does.
 //   read-same-memory       read() of the file into fresh pixel memory
 //   mmap-memcpy-same-memory  the file mapped, then copied into fresh pixel memory
 //   read-plus-write-out    (RLE) read() of the file plus writing every byte of
@@ -59,7 +61,7 @@ PixelMemory ReadIntoPixelMemory(const std::string& path) {
         std::exit(1);
     }
     const std::size_t size = FileSize(path);
-    PixelMemory buffer = AllocatePixelMemory(size, /*zeroFill=*/false);
+    PixelMemory buffer = AllocateFreshPixelMemory(size);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
@@ -82,7 +84,7 @@ PixelMemory MapAndCopy(const std::string& path) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    PixelMemory buffer = AllocatePixelMemory(size, /*zeroFill=*/false);
+    PixelMemory buffer = AllocateFreshPixelMemory(size);
     std::memcpy(buffer.get(), mapped, size);
     ::munmap(mapped, size);
     ::close(fd);
@@ -149,7 +151,7 @@ void LoadRleAgainst(const std::string& label, const std::string& path, std::vect
             plain.reset();
             out.reset();
             plain = ReadIntoPixelMemory(path);
-            out = AllocatePixelMemory(outBytes, /*zeroFill=*/false);
+            out = AllocateFreshPixelMemory(outBytes);
             std::memset(out.get(), plain.get()[0], outBytes);
         });
     std::printf("  %-16s file %7.1f MiB  load %7.2f ms  read-plus-write-out %.1f MiB %7.2f ms\n",
@@ -173,7 +175,7 @@ void ToRgb24Against(const std::string& label, const std::string& path, std::vect
         },
         [&] {
             copy.reset();
-            copy = AllocatePixelMemory(outBytes, /*zeroFill=*/false);
+            copy = AllocateFreshPixelMemory(outBytes);
             std::memcpy(copy.get(), source.get(), outBytes);
         });
     std::printf("  ToRgb24 of %-16s %7.2f ms  memcpy-out %.1f MiB %7.2f ms\n", label.c_str(),

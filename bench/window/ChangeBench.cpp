@@ -1,7 +1,8 @@
 // One change command on an 8000 x 8000 24-bit a07.BMP, in this process on the
 // offscreen platform: the press (load, copy to the left picture, convert,
 // copy to the right one) and the repaint that follows, against a plain read()
-// of the same file into a new buffer, alternately, medians.
+// of the same file into fresh memory of the kind the bitmap's pixels live in
+// (so both pay the same page faults), alternately, medians.
 //
 // Then the peak memory one press adds above the program's idle footprint, in
 // a fresh child process per measurement: once the window is shown and idle,
@@ -29,6 +30,7 @@
 
 #include "app/Unit1.h"
 #include "imaging/ConvertToGrayscale.h"
+#include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
 
@@ -92,7 +94,7 @@ void WriteLargeBmp(const std::string& path) {
     }
 }
 
-// The yardstick: the file's bytes read into a buffer of their own.
+// The yardstick: the file's bytes read into fresh pixel memory of their own.
 double TimePlainRead(const std::string& path) {
     const auto start = Clock::now();
     const int fd = open(path.c_str(), O_RDONLY);
@@ -102,7 +104,7 @@ double TimePlainRead(const std::string& path) {
     struct stat info {};
     fstat(fd, &info);
     const auto size = static_cast<std::size_t>(info.st_size);
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    const PixelMemory buffer = AllocateFreshPixelMemory(size);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = read(fd, buffer.get() + done, size - done);
@@ -114,7 +116,7 @@ double TimePlainRead(const std::string& path) {
     }
     close(fd);
     const auto end = Clock::now();
-    if (buffer[size - 1] == 0x5A && buffer[0] == 0x5A) {
+    if (buffer.get()[size - 1] == 0x5A && buffer.get()[0] == 0x5A) {
         std::printf(" ");  // keeps the read from being optimised away
     }
     return std::chrono::duration<double, std::milli>(end - start).count();
@@ -250,7 +252,7 @@ int main() {
         const double pixels = static_cast<double>(kPixelBytes);
         std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", kSide, kSide,
                     pixels / 1e6);
-        std::printf("plain read() into a new buffer: median %.1f ms (%d runs)\n", Median(reads),
+        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
         std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
@@ -262,7 +264,7 @@ int main() {
             "peak added by one press above idle: median %.1f MB (%d fresh processes, "
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
-        std::printf("ratio change/read: %.3f\n", Median(changes) / Median(reads));
+        std::printf("ratio change/read-same-memory: %.3f\n", Median(changes) / Median(reads));
         std::printf("ratio change-peak/pixels: %.3f\n", Median(peaks) / pixels);
         return 0;
     } catch (const std::exception& error) {

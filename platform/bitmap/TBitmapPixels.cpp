@@ -1,6 +1,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -42,14 +43,14 @@ BgrImage ImageOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return image;
 }
 
-// Writes pixels 0 to width - 1 as imageAt(x) from `out`, the last one with
-// three bytes so that nothing past the row's pixels is touched.
+// Writes pixels `begin` to width - 1 of a row as imageAt(x), the last one
+// with three bytes so that nothing past the row's pixels is touched.
 template <typename ImageAt>
-void WriteBgrRow(std::uint8_t* out, std::size_t width, ImageAt imageAt) {
-    if (width == 0) {
+void WriteBgrRow(std::uint8_t* out, std::size_t begin, std::size_t width, ImageAt imageAt) {
+    if (begin >= width) {
         return;
     }
-    for (std::size_t x = 0; x + 1 < width; ++x) {
+    for (std::size_t x = begin; x + 1 < width; ++x) {
         const BgrImage image = imageAt(x);
         std::memcpy(out + 3 * x, &image, 4);
     }
@@ -77,8 +78,18 @@ class FieldTable {
     }
 
     bool HasTable() const { return !table_.empty(); }
+
+    // The table by value, for the row loops: every store of theirs goes
+    // through a byte pointer, which could alias anything reached through
+    // `this`, so members would be loaded again for every pixel.
+    struct Lookup {
+        const BgrImage* table;
+        std::uint32_t mask;
+        int shift;
+        BgrImage operator()(std::uint32_t pixel) const { return table[(pixel & mask) >> shift]; }
+    };
     // Only when HasTable().
-    BgrImage Lookup(std::uint32_t pixel) const { return table_[(pixel & mask_) >> shift_]; }
+    Lookup Table() const { return {table_.data(), mask_, shift_}; }
     BgrImage Scaled(std::uint32_t pixel) const { return Place(scale_(pixel)); }
 
   private:
@@ -104,9 +115,14 @@ class Fields {
         : blue_(masks.blue, 0), green_(masks.green, 1), red_(masks.red, 2) {}
 
     bool HaveTables() const { return blue_.HasTable() && green_.HasTable() && red_.HasTable(); }
-    BgrImage Lookup(std::uint32_t pixel) const {
-        return blue_.Lookup(pixel) | green_.Lookup(pixel) | red_.Lookup(pixel);
-    }
+    struct Lookup {
+        FieldTable::Lookup blue, green, red;
+        BgrImage operator()(std::uint32_t pixel) const {
+            return blue(pixel) | green(pixel) | red(pixel);
+        }
+    };
+    // Only when HaveTables().
+    Lookup Tables() const { return {blue_.Table(), green_.Table(), red_.Table()}; }
     BgrImage Scaled(std::uint32_t pixel) const {
         return blue_.Scaled(pixel) | green_.Scaled(pixel) | red_.Scaled(pixel);
     }
@@ -117,13 +133,98 @@ class Fields {
     FieldTable red_;
 };
 
+// 32-bit pixels four at a time in vector arithmetic (the compiler's vector
+// types: SSE2 on x86-64, NEON on ARM), for little-endian hosts. Each field is
+// v * (255 / max) + 0.5 in single precision, truncated. For a field of 1 to 16
+// contiguous bits that is ChannelScale's value exactly, with or without a
+// fused multiply-add: max is odd, so the true quotient lies at least
+// 1 / (2 max) from every half-integer, far more than the float error (the
+// tests check every value of every such field).
+class FourPixelScaler {
+  public:
+    static std::optional<FourPixelScaler> For(const TChannelMasks& masks) {
+        if constexpr (std::endian::native != std::endian::little) {
+            return std::nullopt;
+        }
+        const std::optional<Field> blue = FieldOf(masks.blue), green = FieldOf(masks.green),
+                                   red = FieldOf(masks.red);
+        if (!blue || !green || !red) {
+            return std::nullopt;
+        }
+        return FourPixelScaler(*blue, *green, *red);
+    }
+
+    // Writes the row's pixels four at a time, as long as at least one pixel
+    // is left after them (it is written last, byte by byte, by the caller's
+    // loop); gives the number written.
+    std::size_t Write(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+        std::size_t x = 0;
+        for (; x + 4 < width; x += 4) {
+            Words words;
+            std::memcpy(&words, row + 4 * x, sizeof words);
+            const Words images =
+                Scale(words, blue_) | (Scale(words, green_) << 8) | (Scale(words, red_) << 16);
+            // Twelve bytes from the four images' first three each.
+            Pairs pairs;
+            std::memcpy(&pairs, &images, sizeof pairs);
+            const std::uint64_t first = pairs[0], second = pairs[1];
+            const std::uint64_t low =
+                (first & 0xFFFFFFu) | ((first >> 8) & 0xFFFFFF000000u) | (second << 48);
+            const auto high = static_cast<std::uint32_t>(((second >> 16) & 0xFFu) |
+                                                         ((second >> 24) & 0xFFFFFF00u));
+            std::memcpy(out + 3 * x, &low, sizeof low);
+            std::memcpy(out + 3 * x + sizeof low, &high, sizeof high);
+        }
+        return x;
+    }
+
+  private:
+    using Words = std::uint32_t __attribute__((vector_size(16)));
+    using SignedWords = std::int32_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(16)));
+    using Pairs = std::uint64_t __attribute__((vector_size(16)));
+
+    struct Field {
+        unsigned shift;
+        std::uint32_t max;
+        float factor;
+    };
+
+    static std::optional<Field> FieldOf(std::uint32_t mask) {
+        if (mask == 0) {
+            return std::nullopt;
+        }
+        const auto shift = static_cast<unsigned>(std::countr_zero(mask));
+        const std::uint32_t max = mask >> shift;
+        if (max > 0xFFFF || (max & (max + 1)) != 0) {  // wider than 16 bits, or with gaps
+            return std::nullopt;
+        }
+        return Field{shift, max, 255.0f / static_cast<float>(max)};
+    }
+
+    static Words Scale(Words words, const Field& field) {
+        const auto values = reinterpret_cast<SignedWords>((words >> field.shift) & field.max);
+        const Floats scaled = __builtin_convertvector(values, Floats) * field.factor + 0.5f;
+        return reinterpret_cast<Words>(__builtin_convertvector(scaled, SignedWords));
+    }
+
+    FourPixelScaler(Field blue, Field green, Field red) : blue_(blue), green_(green), red_(red) {}
+
+    Field blue_;
+    Field green_;
+    Field red_;
+};
+
 // Turns the rows of one bitmap into blue, green, red rows; built once per
 // conversion, not per pixel. Every depth goes through a table of whole pixels
 // where one is small (a colour table; all 65536 16-bit words), else of fields.
 class RowConverter {
   public:
     explicit RowConverter(const TBitmap& bitmap)
-        : bits_(bitmap.BitsPerPixel()), fields_(EffectiveMasks(bitmap.Masks(), bits_)) {
+        : bits_(bitmap.BitsPerPixel()),
+          fields_(EffectiveMasks(bitmap.Masks(), bits_)),
+          fourPixels_(bits_ == 32 ? FourPixelScaler::For(EffectiveMasks(bitmap.Masks(), bits_))
+                                  : std::nullopt) {
         if (bits_ <= 8) {
             const auto& palette = bitmap.Palette();
             images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
@@ -133,7 +234,8 @@ class RowConverter {
         } else if (bits_ == 16) {
             images_.resize(std::size_t{1} << 16);
             for (std::uint32_t word = 0; word < images_.size(); ++word) {
-                images_[word] = fields_.HaveTables() ? fields_.Lookup(word) : fields_.Scaled(word);
+                images_[word] =
+                    fields_.HaveTables() ? fields_.Tables()(word) : fields_.Scaled(word);
             }
         }
     }
@@ -142,23 +244,26 @@ class RowConverter {
         const BgrImage* images = images_.data();
         switch (bits_) {
             case 8:
-                WriteBgrRow(out, width, [&](std::size_t x) { return images[row[x]]; });
+                WriteBgrRow(out, 0, width, [row, images](std::size_t x) { return images[row[x]]; });
                 break;
             case 16:
-                WriteBgrRow(out, width, [&](std::size_t x) { return images[WordAt<2>(row, x)]; });
+                WriteBgrRow(out, 0, width,
+                            [row, images](std::size_t x) { return images[WordAt<2>(row, x)]; });
                 break;
             case 32:
                 if (fields_.HaveTables()) {
-                    WriteBgrRow(out, width,
-                                [&](std::size_t x) { return fields_.Lookup(WordAt<4>(row, x)); });
+                    const Fields::Lookup lookup = fields_.Tables();
+                    const std::size_t done = fourPixels_ ? fourPixels_->Write(row, width, out) : 0;
+                    WriteBgrRow(out, done, width,
+                                [row, lookup](std::size_t x) { return lookup(WordAt<4>(row, x)); });
                 } else {
-                    WriteBgrRow(out, width,
+                    WriteBgrRow(out, 0, width,
                                 [&](std::size_t x) { return fields_.Scaled(WordAt<4>(row, x)); });
                 }
                 break;
             default: {  // 1, 2 or 4 bits
                 const auto bits = static_cast<unsigned>(bits_);
-                WriteBgrRow(out, width,
+                WriteBgrRow(out, 0, width,
                             [&](std::size_t x) { return images[IndexAt(row, x, bits)]; });
             }
         }
@@ -167,7 +272,8 @@ class RowConverter {
   private:
     int bits_;
     Fields fields_;
-    std::vector<BgrImage> images_;  // by colour index or 16-bit word
+    std::optional<FourPixelScaler> fourPixels_;  // 32 bits with usual fields
+    std::vector<BgrImage> images_;               // by colour index or 16-bit word
 };
 
 }  // namespace

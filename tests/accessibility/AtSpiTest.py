@@ -16,6 +16,7 @@ Usage: AtSpiTest.py PROGRAM
 import ctypes
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -60,6 +61,13 @@ def write_bmp(path, width, height):
         out.write(header + info + rows)
 
 
+def die_with_parent():
+    """In a child before it runs its program: killed when this script dies,
+    however it dies, so that no server outlives a crashed run."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Machine:
     """Xvfb, a session bus and the program; everything stopped on close."""
 
@@ -67,7 +75,13 @@ class Machine:
         self.folder = folder
         self.processes = []
         self.log = open(os.path.join(folder, "output.log"), "w")
+        try:
+            self.start_all(program)
+        except BaseException:
+            self.close()
+            raise
 
+    def start_all(self, program):
         read_end, write_end = os.pipe()
         self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
                     "-nolisten", "tcp"], pass_fds=(write_end,))
@@ -77,7 +91,7 @@ class Machine:
         check(number, "Xvfb did not start")
         self.display = ":" + number
 
-        runtime = os.path.join(folder, "runtime")
+        runtime = os.path.join(self.folder, "runtime")
         os.mkdir(runtime, 0o700)
         self.environment = {
             name: value for name, value in os.environ.items()
@@ -94,12 +108,12 @@ class Machine:
         check(address, "the session bus did not start")
         self.environment["DBUS_SESSION_BUS_ADDRESS"] = address
 
-        self.program = self.start([program], cwd=folder, env=self.environment)
+        self.program = self.start([program], cwd=self.folder, env=self.environment)
         self.window = self.wait_for_window("Form1")
 
     def start(self, argv, **options):
         options.setdefault("stdout", self.log)
-        process = subprocess.Popen(argv, stderr=self.log, **options)
+        process = subprocess.Popen(argv, stderr=self.log, preexec_fn=die_with_parent, **options)
         self.processes.append(process)
         return process
 

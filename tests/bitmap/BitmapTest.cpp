@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -244,6 +245,34 @@ TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Every value of every contiguous field of 1 to 16 bits, through ToRgb24 and
+// through Pixel, which scales one field at a time.
+TEST(Bitmap, ToRgb24ScalesEveryValueOfEveryFieldWidth) {
+    for (unsigned bits = 1; bits <= 16; ++bits) {
+        const std::uint32_t max = (1u << bits) - 1;
+        const auto width = static_cast<std::int32_t>(max + 6);  // row ends at every phase
+        TBitmap bitmap = TBitmap::Create(width, 1, 32);
+        bitmap.SetMasks({max << (32 - bits), max << 16, max, 0});
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t v = static_cast<std::uint32_t>(x) & max;
+            const std::uint32_t word = v | (v << 16) | ((max - v) << (32 - bits));
+            std::memcpy(bitmap.ScanLine(0) + 4 * x, &word, 4);  // the host's order: see below
+        }
+        if constexpr (std::endian::native == std::endian::big) {
+            std::uint8_t* p = bitmap.ScanLine(0);
+            for (std::int32_t x = 0; x < width; ++x, p += 4) {
+                std::swap(p[0], p[3]);
+                std::swap(p[1], p[2]);
+            }
+        }
+        const TBitmap rgb = bitmap.ToRgb24();
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = rgb.ScanLine(0) + 3 * x;
+            ASSERT_EQ((TRgb{p[2], p[1], p[0]}), bitmap.Pixel(x, 0)) << bits << " bits, value " << x;
         }
     }
 }
