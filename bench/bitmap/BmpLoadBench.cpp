@@ -1,15 +1,15 @@
 // Loading BMP files that sit in the page cache, and ToRgb24, one thread,
-// against the strongest plain yardsticks on the same kind of memory: every
-// yardstick writes into fresh pixel memory of the kind the bitmap's own
-// allocator gives (2 MiB-aligned, huge pages), faulted in afresh each time.
-// The bitmaps may reuse the memory of the ones released before them, as the
-// program does.
-//   read-same-memory       read() of the file into fresh pixel memory
-//   mmap-memcpy-same-memory  the file mapped, then copied into fresh pixel memory
-//   read-plus-write-out    (RLE) read() of the file plus writing every byte of
-//                          the decoded bitmap into fresh pixel memory
-//   memcpy-out             (ToRgb24) a memcpy of the result's bytes into fresh
-//                          pixel memory
+// against the strongest plain yardsticks on the same memory: every yardstick
+// writes into pixel memory from the bitmap's own allocator, which, like the
+// bitmaps, reuses the buffer released the step before.
+//   read-same-memory         read() of the file into pixel memory
+//   mmap-memcpy-same-memory  the file mapped, then copied into pixel memory
+//   read-fresh-memory        read() into memory of the same kind but freshly
+//                            mapped, page faults and all (for comparison)
+//   read-plus-write-out      (RLE) read() of the file plus writing every byte of
+//                            the decoded bitmap into pixel memory
+//   memcpy-out               (ToRgb24) a memcpy of the result's bytes into
+//                            pixel memory
 // Each side is timed alternately with its yardstick; a ratio is the median of
 // the pairs' ratios. Peak memory is measured in a fresh child process: its VmHWM
 // after one load minus its VmRSS before, over the bitmap's pixel bytes.
@@ -53,15 +53,22 @@ std::size_t FileSize(const std::string& path) {
     return static_cast<std::size_t>(fs::file_size(path));
 }
 
-// The file's bytes read into fresh pixel memory.
-PixelMemory ReadIntoPixelMemory(const std::string& path) {
+enum class Memory { Same, Fresh };
+
+PixelMemory Allocate(std::size_t bytes, Memory memory) {
+    return memory == Memory::Same ? AllocatePixelMemory(bytes, /*zeroFill=*/false)
+                                  : AllocateFreshPixelMemory(bytes);
+}
+
+// The file's bytes read into pixel memory.
+PixelMemory ReadIntoPixelMemory(const std::string& path, Memory memory = Memory::Same) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::perror(path.c_str());
         std::exit(1);
     }
     const std::size_t size = FileSize(path);
-    PixelMemory buffer = AllocateFreshPixelMemory(size);
+    PixelMemory buffer = Allocate(size, memory);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::pread(fd, buffer.get() + done, size - done, static_cast<off_t>(done));
@@ -75,7 +82,7 @@ PixelMemory ReadIntoPixelMemory(const std::string& path) {
     return buffer;
 }
 
-// The file mapped and copied into fresh pixel memory.
+// The file mapped and copied into pixel memory.
 PixelMemory MapAndCopy(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const std::size_t size = FileSize(path);
@@ -84,7 +91,7 @@ PixelMemory MapAndCopy(const std::string& path) {
         std::perror(path.c_str());
         std::exit(1);
     }
-    PixelMemory buffer = AllocateFreshPixelMemory(size);
+    PixelMemory buffer = Allocate(size, Memory::Same);
     std::memcpy(buffer.get(), mapped, size);
     ::munmap(mapped, size);
     ::close(fd);
@@ -151,7 +158,7 @@ void LoadRleAgainst(const std::string& label, const std::string& path, std::vect
             plain.reset();
             out.reset();
             plain = ReadIntoPixelMemory(path);
-            out = AllocateFreshPixelMemory(outBytes);
+            out = Allocate(outBytes, Memory::Same);
             std::memset(out.get(), plain.get()[0], outBytes);
         });
     std::printf("  %-16s file %7.1f MiB  load %7.2f ms  read-plus-write-out %.1f MiB %7.2f ms\n",
@@ -175,7 +182,7 @@ void ToRgb24Against(const std::string& label, const std::string& path, std::vect
         },
         [&] {
             copy.reset();
-            copy = AllocateFreshPixelMemory(outBytes);
+            copy = Allocate(outBytes, Memory::Same);
             std::memcpy(copy.get(), source.get(), outBytes);
         });
     std::printf("  ToRgb24 of %-16s %7.2f ms  memcpy-out %.1f MiB %7.2f ms\n", label.c_str(),
@@ -312,6 +319,9 @@ int main(int argc, char** argv) {
             label, rgb24, "read-same-memory", [&] { return ReadIntoPixelMemory(rgb24); }, ratios);
         LoadAgainst(
             label, rgb24, "mmap-memcpy-same-memory", [&] { return MapAndCopy(rgb24); }, ratios);
+        LoadAgainst(
+            label, rgb24, "read-fresh-memory",
+            [&] { return ReadIntoPixelMemory(rgb24, Memory::Fresh); }, ratios);
         if (side == kSide) {
             const double peak = PeakRatio(rgb24);
             ratios.push_back({"load-peak/pixels rgb24", peak});

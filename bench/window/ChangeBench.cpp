@@ -1,8 +1,10 @@
 // One change command on an 8000 x 8000 24-bit a07.BMP, in this process on the
 // offscreen platform: the press (load, copy to the left picture, convert,
 // copy to the right one) and the repaint that follows, against a plain read()
-// of the same file into fresh memory of the kind the bitmap's pixels live in
-// (so both pay the same page faults), alternately, medians.
+// of the same file into pixel memory from the bitmap's own allocator (which,
+// as for the press, may reuse memory released before), and for comparison
+// into memory of that kind freshly mapped, page faults and all; alternately,
+// medians.
 //
 // Then the peak memory one press adds above the program's idle footprint, in
 // a fresh child process per measurement: once the window is shown and idle,
@@ -94,8 +96,8 @@ void WriteLargeBmp(const std::string& path) {
     }
 }
 
-// The yardstick: the file's bytes read into fresh pixel memory of their own.
-double TimePlainRead(const std::string& path) {
+// The yardstick: the file's bytes read into pixel memory of their own.
+double TimePlainRead(const std::string& path, bool fresh) {
     const auto start = Clock::now();
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
@@ -104,7 +106,8 @@ double TimePlainRead(const std::string& path) {
     struct stat info {};
     fstat(fd, &info);
     const auto size = static_cast<std::size_t>(info.st_size);
-    const PixelMemory buffer = AllocateFreshPixelMemory(size);
+    const PixelMemory buffer =
+        fresh ? AllocateFreshPixelMemory(size) : AllocatePixelMemory(size, /*zeroFill=*/false);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = read(fd, buffer.get() + done, size - done);
@@ -233,13 +236,14 @@ int main() {
         }
 
         StartProgram();
-        TimePlainRead("a07.BMP");  // the file into the page cache, once
+        TimePlainRead("a07.BMP", /*fresh=*/true);  // the file into the page cache, once
         TimeChange();
-        std::vector<double> reads;
+        std::vector<double> reads, freshReads;
         std::vector<double> changes;
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
-            reads.push_back(TimePlainRead("a07.BMP"));
+            reads.push_back(TimePlainRead("a07.BMP", /*fresh=*/false));
+            freshReads.push_back(TimePlainRead("a07.BMP", /*fresh=*/true));
             changes.push_back(TimeChange());
         }
         Application->Finalize();  // no pictures held while the steps are timed
@@ -252,8 +256,10 @@ int main() {
         const double pixels = static_cast<double>(kPixelBytes);
         std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", kSide, kSide,
                     pixels / 1e6);
-        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n", Median(reads),
+        std::printf("read() into pixel memory:        median %.1f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
+        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n",
+                    Median(freshReads), kTimedRuns);
         std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
         std::printf(
@@ -265,6 +271,7 @@ int main() {
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
         std::printf("ratio change/read-same-memory: %.3f\n", Median(changes) / Median(reads));
+        std::printf("ratio change/read-fresh-memory: %.3f\n", Median(changes) / Median(freshReads));
         std::printf("ratio change-peak/pixels: %.3f\n", Median(peaks) / pixels);
         return 0;
     } catch (const std::exception& error) {

@@ -43,14 +43,31 @@ BgrImage ImageOf(std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
     return image;
 }
 
-// Writes pixels `begin` to width - 1 of a row as imageAt(x), the last one
-// with three bytes so that nothing past the row's pixels is touched.
+// The twelve bytes of four pixels from their images (whose fourth bytes are
+// 0), in two stores; for little-endian hosts.
+inline void StoreFourImages(std::uint8_t* out, BgrImage a, BgrImage b, BgrImage c, BgrImage d) {
+    const std::uint64_t low = a | (std::uint64_t{b} << 24) | (std::uint64_t{c} << 48);
+    const std::uint32_t high = (c >> 16) | (d << 8);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + sizeof low, &high, sizeof high);
+}
+
+// Writes pixels `begin` to width - 1 of a row as imageAt(x), four at a time
+// where the host allows, the last one with three bytes so that nothing past
+// the row's pixels is touched.
 template <typename ImageAt>
 void WriteBgrRow(std::uint8_t* out, std::size_t begin, std::size_t width, ImageAt imageAt) {
     if (begin >= width) {
         return;
     }
-    for (std::size_t x = begin; x + 1 < width; ++x) {
+    std::size_t x = begin;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 < width; x += 4) {
+            StoreFourImages(out + 3 * x, imageAt(x), imageAt(x + 1), imageAt(x + 2),
+                            imageAt(x + 3));
+        }
+    }
+    for (; x + 1 < width; ++x) {
         const BgrImage image = imageAt(x);
         std::memcpy(out + 3 * x, &image, 4);
     }
