@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Grayside and runs every test: a normal build, the same tests built with
-# AddressSanitizer + UndefinedBehaviorSanitizer, and a short bounded fuzzing run.
+# AddressSanitizer + UndefinedBehaviorSanitizer, a short bounded fuzzing run, and
+# the parts without Qt built for arm64 and s390x and tested under qemu.
 # With CI=true (as CI runs it) warnings are errors and a part that cannot be
 # built or run stops the script instead of leaving its tests out.
 set -euo pipefail
@@ -37,4 +38,6 @@ elif [[ "${CI:-}" == "true" ]]; then
 else
     echo "== fuzzing NOT run: clang++ (Debian package clang) is missing"
 fi
+echo "== other processors (build-cross-*/): arm64 and s390x under qemu"
+scripts/cross-check.sh
 echo "All tests passed."

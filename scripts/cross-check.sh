@@ -3,7 +3,8 @@
 # their tests) for other processors and runs the tests there under
 # qemu-user-static: arm64 (little-endian, NEON kernel) and s390x (big-endian).
 # The exhaustive comparison of all 2^24 colours with the exact reference runs
-# on each. Installs what it needs (cross compilers, qemu, GoogleTest sources).
+# on each. Installs what it needs (scripts/install-deps.sh cross); GoogleTest is
+# built from Debian's sources with each cross compiler.
 #   scripts/cross-check.sh [ARCH...]     ARCH: aarch64 s390x (default: both)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,26 +12,13 @@ cd "$(dirname "$0")/.."
 arches=("$@")
 [[ ${#arches[@]} -eq 0 ]] && arches=(aarch64 s390x)
 
-wanted=(cmake make qemu-user-static googletest)
 for arch in "${arches[@]}"; do
     case "$arch" in
-        aarch64 | s390x) wanted+=("g++-$arch-linux-gnu") ;;
+        aarch64 | s390x) ;;
         *) echo "unknown ARCH $arch (aarch64 or s390x)" >&2; exit 2 ;;
     esac
 done
-missing=()
-for pkg in "${wanted[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing missing packages: ${missing[*]}"
-    sudo_cmd=()
-    [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-deps.sh cross
 
 jobs=$(nproc)
 for arch in "${arches[@]}"; do

@@ -8,6 +8,9 @@
 #   install-deps.sh bench   run + Xvfb (the start-up benchmark)
 #   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
 #                           bindings, xset, AppStream's validator, clang and its fuzzer runtime
+#                           + cross
+#   install-deps.sh cross   the cross compilers for arm64 and s390x, qemu-user-static and
+#                           GoogleTest's sources (scripts/cross-check.sh)
 #   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
 set -euo pipefail
 
@@ -17,7 +20,8 @@ build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest
 # DejaVu Sans as the machine's sans-serif face (the window's fallback).
 run_pkgs=("${build_pkgs[@]}" fonts-freefont-ttf fonts-wqy-microhei fonts-dejavu-core)
 bench_pkgs=("${run_pkgs[@]}" xvfb xauth)
-test_pkgs=("${bench_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
+cross_pkgs=(make cmake googletest qemu-user-static g++-aarch64-linux-gnu g++-s390x-linux-gnu)
+test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            clang libclang-rt-14-dev)
 package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
@@ -27,8 +31,9 @@ case "${1:-test}" in
     run) wanted=("${run_pkgs[@]}") ;;
     bench) wanted=("${bench_pkgs[@]}") ;;
     test) wanted=("${test_pkgs[@]}") ;;
+    cross) wanted=("${cross_pkgs[@]}") ;;
     package) wanted=("${package_pkgs[@]}") ;;
-    *) echo "usage: $0 [build|run|bench|test|package]" >&2; exit 2 ;;
+    *) echo "usage: $0 [build|run|bench|test|cross|package]" >&2; exit 2 ;;
 esac
 
 missing=()
