@@ -21,6 +21,10 @@ done
 scripts/install-deps.sh cross
 
 jobs=$(nproc)
+# As in the main build: with CI=true every warning is an error, on these
+# processors too.
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
 for arch in "${arches[@]}"; do
     echo "== $arch: cross build (build-cross-$arch/)"
     dir=build-cross-$arch
@@ -28,7 +32,7 @@ for arch in "${arches[@]}"; do
     sysroot=/usr/$arch-linux-gnu
     emulator="qemu-$arch-static;-L;$sysroot"
     common=(-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR="$arch"
-            -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=Release)
+            -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
     # GoogleTest from Debian's sources, built with the cross compiler.
     gtest_prefix=$PWD/$dir/googletest-install
@@ -41,7 +45,9 @@ for arch in "${arches[@]}"; do
         touch "$gtest_prefix/.built"
     fi
 
-    cmake -S . -B "$dir" "${common[@]}" -DGRAYSIDE_WITH_QT=OFF \
+    # Only the parts without Qt or X are built here, on purpose.
+    cmake -S . -B "$dir" "${common[@]}" -DGRAYSIDE_WITH_QT=OFF -DGRAYSIDE_REQUIRE_ALL=OFF \
+        -DGRAYSIDE_WERROR="$werror" \
         -DCMAKE_PREFIX_PATH="$gtest_prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
     cmake --build "$dir" -j"$jobs" --target imaging_tests bitmap_tests sample_tests
     echo "== $arch: tests under qemu"

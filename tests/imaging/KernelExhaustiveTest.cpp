@@ -164,8 +164,8 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
         if (imaging::GrayRowKernelFor(GetParam()) != nullptr) {
             return;
         }
-        const bool x86Level = GetParam() == imaging::GrayKernelLevel::Sse41 ||
-                              GetParam() == imaging::GrayKernelLevel::Avx2;
+        [[maybe_unused]] const bool x86Level = GetParam() == imaging::GrayKernelLevel::Sse41 ||
+                                               GetParam() == imaging::GrayKernelLevel::Avx2;
 #if defined(__x86_64__)
         const bool thisArchitecture = x86Level;
 #elif defined(__aarch64__)
