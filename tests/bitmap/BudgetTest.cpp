@@ -95,6 +95,6 @@ TEST_P(TinyFileClaimingAHugePicture, IsRefusedBeforeAllocationOrLoadsWithinTheBu
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, TinyFileClaimingAHugePicture, ::testing::ValuesIn(kTinyFiles),
-                         [](const auto& testCase) { return std::string(testCase.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 }  // namespace

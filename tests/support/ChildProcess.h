@@ -44,11 +44,13 @@ inline bool LimitAddressSpaceGrowth(std::uint64_t room) {
 
 // Runs `body` in a forked child and returns the code it exits with (whatever
 // `body` returns; 99 for an exception that escapes it), or 128 + the signal
-// that ended it.
+// that ended it. A child still running after two minutes is ended by SIGALRM,
+// so that a fault that makes it hang fails the test instead of stalling it.
 inline int RunInChild(const std::function<int()>& body) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
+        ::alarm(120);
         int code = 99;
         try {
             code = body();
