@@ -3,24 +3,34 @@
 
 #include <immintrin.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace bgr_avx2 {
 namespace {
 
-// Eight lanes of one field's shift, mask and factor.
+// Eight lanes of one field's shift, mask and factor. A field below the word's
+// top bit is scaled in place, without the shift: its bits as a float are
+// v * 2^shift exactly (16 bits at most), and times factor * 2^-shift that is
+// the same product, rounded the same, as v * factor.
 struct LaneField {
     __m128i shift;
-    __m256i max;
+    __m256i mask;
     __m256 factor;
+    bool inPlace;
 
     explicit LaneField(const ScaledField& field)
-        : shift(_mm_cvtsi32_si128(static_cast<int>(field.shift))),
-          max(_mm256_set1_epi32(static_cast<int>(field.max))),
-          factor(_mm256_set1_ps(field.factor)) {}
+        : inPlace((std::uint64_t{field.max} << field.shift) <= 0x7FFFFFFF) {
+        const unsigned by = inPlace ? 0 : field.shift;
+        shift = _mm_cvtsi32_si128(static_cast<int>(by));
+        mask = _mm256_set1_epi32(static_cast<int>(field.max << (field.shift - by)));
+        factor = _mm256_set1_ps(std::ldexp(field.factor, -static_cast<int>(field.shift - by)));
+    }
 
+    template <bool InPlace>
     __m256i Scale(__m256i words) const {
-        const __m256i values = _mm256_and_si256(_mm256_srl_epi32(words, shift), max);
+        const __m256i values = InPlace ? _mm256_and_si256(words, mask)
+                                       : _mm256_and_si256(_mm256_srl_epi32(words, shift), mask);
         const __m256 scaled =
             _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(0.5f));
         return _mm256_cvttps_epi32(scaled);
@@ -32,11 +42,16 @@ struct LaneFields {
     explicit LaneFields(const ScaledFields& fields)
         : blue(fields.blue), green(fields.green), red(fields.red) {}
 
+    bool InPlace() const { return blue.inPlace && green.inPlace && red.inPlace; }
+
     // Eight pixels' words to their channels as bytes, in each 128-bit half
     // the blue, green, red bytes of its four pixels and four zero bytes.
+    template <bool InPlace>
     __m256i Bgr(__m256i words) const {
-        const __m256i blueGreen = _mm256_packus_epi32(blue.Scale(words), green.Scale(words));
-        const __m256i redZero = _mm256_packus_epi32(red.Scale(words), _mm256_setzero_si256());
+        const __m256i blueGreen =
+            _mm256_packus_epi32(blue.Scale<InPlace>(words), green.Scale<InPlace>(words));
+        const __m256i redZero =
+            _mm256_packus_epi32(red.Scale<InPlace>(words), _mm256_setzero_si256());
         const __m256i planes = _mm256_packus_epi16(blueGreen, redZero);  // b0-3 g0-3 r0-3 0
         const __m256i toBgr =
             _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1, 5, 9,
@@ -97,6 +112,14 @@ inline void Stream(std::uint8_t* out, const FortyEight& bytes) {
 
 constexpr std::size_t kGroup = 16;
 
+// With 32-bit pixels (the most bytes read per byte written) the hardware's
+// own prefetching leaves the processor waiting for them now and then; asking
+// 2 KiB ahead keeps them coming (measured: 8- and 16-bit pixels gain nothing
+// by it). The address may lie past the row: a prefetch never faults.
+inline void PrefetchAhead(const std::uint8_t* pixels) {
+    _mm_prefetch(reinterpret_cast<const char*>(pixels + 2048), _MM_HINT_T0);
+}
+
 // The row's pixels sixteen at a time, `group(x)` giving pixel x's and the
 // next fifteen's bytes. Streaming starts at the first pixel whose bytes are
 // 16-byte aligned, those before written with one ordinary group store.
@@ -129,13 +152,36 @@ std::size_t WriteGroups(std::size_t width, std::uint8_t* out, bool stream, Group
 
 }  // namespace
 
+namespace {
+
+template <bool InPlace>
+std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
+                    std::uint8_t* out, bool stream) {
+    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
+        const auto* words = reinterpret_cast<const __m256i*>(row + 4 * x);
+        PrefetchAhead(row + 4 * x);
+        return Join(lanes.Bgr<InPlace>(_mm256_loadu_si256(words)),
+                    lanes.Bgr<InPlace>(_mm256_loadu_si256(words + 1)));
+    });
+}
+
+template <bool InPlace>
+std::size_t Words16(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
+                    std::uint8_t* out, bool stream) {
+    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
+        const __m256i halves = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
+        return Join(lanes.Bgr<InPlace>(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(halves))),
+                    lanes.Bgr<InPlace>(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(halves, 1))));
+    });
+}
+
+}  // namespace
+
 std::size_t FromWords32(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,
                         std::uint8_t* out, bool stream) {
     const LaneFields lanes(fields);
-    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
-        const auto* words = reinterpret_cast<const __m256i*>(row + 4 * x);
-        return Join(lanes.Bgr(_mm256_loadu_si256(words)), lanes.Bgr(_mm256_loadu_si256(words + 1)));
-    });
+    return lanes.InPlace() ? Words32<true>(row, width, lanes, out, stream)
+                           : Words32<false>(row, width, lanes, out, stream);
 }
 
 std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,
@@ -160,11 +206,8 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
         });
     }
     const LaneFields lanes(fields);
-    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
-        const __m256i halves = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
-        return Join(lanes.Bgr(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(halves))),
-                    lanes.Bgr(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(halves, 1))));
-    });
+    return lanes.InPlace() ? Words16<true>(row, width, lanes, out, stream)
+                           : Words16<false>(row, width, lanes, out, stream);
 }
 
 std::size_t FromIndexes8(const std::uint8_t* row, std::size_t width, const std::uint32_t* images,
