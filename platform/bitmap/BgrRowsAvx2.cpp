@@ -1,13 +1,19 @@
-// Built with -mavx2 -mfma: call only where the processor has both.
+// Built with -mavx2 -mfma: call only where the processor has both. Nothing
+// here may be an inline function that other files also use (a member of a
+// shared header, a library template): an unoptimised build would emit it here
+// with AVX2 code, and the linker could pick this copy for every caller.
 #include "platform/bitmap/BgrRowsAvx2.h"
 
 #include <immintrin.h>
 
-#include <cmath>
 #include <cstdint>
 
 namespace bgr_avx2 {
 namespace {
+
+bool AllHaveMagic(const ScaledFields& fields) {
+    return fields.blue.magic != 0 && fields.green.magic != 0 && fields.red.magic != 0;
+}
 
 // Eight lanes of one field's shift, mask and factor. A field below the word's
 // top bit is scaled in place, without the shift: its bits as a float are
@@ -24,7 +30,7 @@ struct LaneField {
         const unsigned by = inPlace ? 0 : field.shift;
         shift = _mm_cvtsi32_si128(static_cast<int>(by));
         mask = _mm256_set1_epi32(static_cast<int>(field.max << (field.shift - by)));
-        factor = _mm256_set1_ps(std::ldexp(field.factor, -static_cast<int>(field.shift - by)));
+        factor = _mm256_set1_ps(__builtin_ldexpf(field.factor, -static_cast<int>(field.shift - by)));
     }
 
     template <bool InPlace>
@@ -186,7 +192,7 @@ std::size_t FromWords32(const std::uint8_t* row, std::size_t width, const Scaled
 
 std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,
                         std::uint8_t* out, bool stream) {
-    if (fields.HaveMagic()) {
+    if (AllHaveMagic(fields)) {
         const NarrowLaneField blue(fields.blue), green(fields.green), red(fields.red);
         const __m256i toBgr =
             _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,

@@ -74,6 +74,4 @@ struct ScaledFields {
         }
         return ScaledFields{*blue, *green, *red};
     }
-
-    bool HaveMagic() const { return blue.magic != 0 && green.magic != 0 && red.magic != 0; }
 };
