@@ -30,7 +30,8 @@ struct LaneField {
         const unsigned by = inPlace ? 0 : field.shift;
         shift = _mm_cvtsi32_si128(static_cast<int>(by));
         mask = _mm256_set1_epi32(static_cast<int>(field.max << (field.shift - by)));
-        factor = _mm256_set1_ps(__builtin_ldexpf(field.factor, -static_cast<int>(field.shift - by)));
+        factor =
+            _mm256_set1_ps(__builtin_ldexpf(field.factor, -static_cast<int>(field.shift - by)));
     }
 
     template <bool InPlace>
