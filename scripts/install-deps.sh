@@ -36,6 +36,9 @@ case "${1:-test}" in
     *) echo "usage: $0 [build|run|bench|test|cross|package]" >&2; exit 2 ;;
 esac
 
+# The sets overlap (the cross set names make, cmake and googletest too): each package once.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
+
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
