@@ -25,11 +25,6 @@ QImage ImageView::VisiblePart(const TPicture* picture) const {
 
 void ImageView::PreparePicture(const TPicture& picture) {
     prepared_ = VisiblePart(&picture);
-    const TBitmap* bitmap = picture.Bitmap();
-    const bool showsPixels = bitmap != nullptr && !bitmap->Empty() && width() > 0 && height() > 0;
-    if (showsPixels && prepared_.isNull()) {
-        throw std::bad_alloc();  // the toolkit gives a null image when memory runs out
-    }
 }
 
 void ImageView::ShowPreparedPicture() noexcept {
@@ -53,8 +48,14 @@ void ImageView::DropPreparedPicture() noexcept {
 
 void ImageView::paintEvent(QPaintEvent* /*event*/) {
     if (!visibleValid_) {
-        visible_ = VisiblePart(picture_);
-        visibleValid_ = true;
+        // No exception may leave a paint event: out of memory, the area
+        // shows nothing this time and tries again on the next paint.
+        try {
+            visible_ = VisiblePart(picture_);
+            visibleValid_ = true;
+        } catch (const std::bad_alloc&) {
+            visible_ = QImage();
+        }
     }
     if (!visible_.isNull()) {
         QPainter painter(this);

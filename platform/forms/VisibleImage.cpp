@@ -1,6 +1,7 @@
 #include "platform/forms/VisibleImage.h"
 
 #include <algorithm>
+#include <new>
 
 QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight) {
     const int width = std::min<int>(bitmap.Width(), areaWidth);
@@ -9,6 +10,9 @@ QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight) {
         return {};
     }
     QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) {
+        throw std::bad_alloc();  // the toolkit gives a null image when memory runs out
+    }
     for (int y = 0; y < height; ++y) {
         uchar* out = image.scanLine(y);
         if (bitmap.BitsPerPixel() == 24) {
