@@ -84,8 +84,6 @@ class NeonTarget {
 
     static constexpr std::uint8_t kBitOfByte[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                                     1, 2, 4, 8, 16, 32, 64, 128};
-    static constexpr std::uint8_t kIndex[16] = {0, 1, 2,  3,  4,  5,  6,  7,
-                                                8, 9, 10, 11, 12, 13, 14, 15};
     uint8x16_t bitOfByte_ = vld1q_u8(kBitOfByte);
     uint8x16x2_t neutralBits_ = {{vld1q_u8(kNeutralDarkerBits), vld1q_u8(kNeutralDarkerBits + 16)}};
 };

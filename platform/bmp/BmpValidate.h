@@ -37,7 +37,7 @@ struct BmpLayout {
 void CheckFileHeader(const BmpFileHeader& header);
 void CheckInfoHeaderSize(std::uint32_t size);
 BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
-                     std::uint64_t maxBytes = kPictureBudgetBytes);
+                     std::uint64_t maxBytes);
 
 // True when the set bits of `mask` form one run (and there is at least one).
 bool IsContiguousMask(std::uint32_t mask);

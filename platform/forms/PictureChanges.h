@@ -25,9 +25,6 @@ class PictureChanges {
     // pictures are then put back when the set is destroyed.
     void Commit();
 
-    // The open set, or nullptr.
-    static PictureChanges* Open() { return open_; }
-
     // Gives `picture` its new bitmap, keeping the previous one until the end.
     // Throws std::bad_alloc, with the picture unchanged, when there is no room
     // to keep it.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "LoadMessage.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
@@ -33,17 +34,6 @@ class LoadFromFileTest : public ::testing::Test {
     void TearDown() override {
         fs::current_path(previous_);
         fs::remove_all(dir_);
-    }
-
-    // The message of the Exception that LoadFromFile throws, or "" if none.
-    template <typename Error>
-    std::string MessageOf(TBitmap& bitmap, const std::string& name) {
-        try {
-            bitmap.LoadFromFile(name);
-        } catch (const Error& error) {
-            return error.Message();
-        }
-        return "";
     }
 
     fs::path dir_;

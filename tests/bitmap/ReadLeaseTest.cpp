@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "LoadMessage.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
@@ -125,15 +126,6 @@ class ReadLeaseTest : public ::testing::Test {
     std::string file_;
 };
 
-std::string OpenErrorOf(TBitmap& bitmap, const std::string& name) {
-    try {
-        bitmap.LoadFromFile(name);
-    } catch (const EFileOpenError& error) {
-        return error.Message();
-    }
-    return "";
-}
-
 TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
     for (const bool inThisProcess : {true, false}) {
         SCOPED_TRACE(inThisProcess ? "writer in this process" : "writer in another process");
@@ -150,7 +142,7 @@ TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
                 ASSERT_EQ(other->Outcome(5000ms), 0);
             }
             EXPECT_FALSE(FileSource::Open(file_));
-            const std::string message = OpenErrorOf(bitmap, file_);
+            const std::string message = MessageOf<EFileOpenError>(bitmap, file_);
             EXPECT_EQ(message, "不能打开文件 " + file_);
             EXPECT_EQ(bitmap.Width(), 5) << "a refused load changed the bitmap";
             if (own >= 0) {
