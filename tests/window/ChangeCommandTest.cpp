@@ -79,8 +79,8 @@ class ChangeCommand : public Form1Test {
     // A press that must succeed: no error box.
     void PressWithoutError() {
         const std::vector<SeenBox> boxes = Press();
-        EXPECT_TRUE(boxes.empty()) << "the press opened an error box: \""
-                                   << boxes.front().text.toStdString() << "\"";
+        EXPECT_TRUE(boxes.empty())
+            << "the press opened an error box: \"" << boxes.front().text.toStdString() << "\"";
     }
 
     void ExpectShows(int width, int height, const Colour& colour) {
@@ -272,6 +272,7 @@ struct OutOfMemory {
     int height;
     int bits;
     std::uint64_t room;  // bytes the child may map beyond what it has before the press
+    int area = 0;        // the picture areas' side for the press; 0: as stored
 };
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -282,6 +283,9 @@ const OutOfMemory kOutOfMemory[] = {
     {"in_the_24_bit_form", 8192, 4096, 8, 120 * kMiB},
     // 24 bits: 48 MiB as loaded, 48 MiB more for the copy that turns gray.
     {"in_the_gray_copy", 4096, 4096, 24, 88 * kMiB},
+    // Areas as large as the picture: both bitmaps fit, the 48 MiB image that
+    // shows the left one does not.
+    {"in_the_picture_shown", 4096, 4096, 24, 120 * kMiB, 4096},
 };
 
 void PrintTo(const OutOfMemory& c, std::ostream* out) {
@@ -302,10 +306,20 @@ TEST_P(ChangeCommandOutOfMemory, ShowsTheMessageKeepsBothPicturesAndTheNextPress
         const TBitmap* left = form_->Image1->Picture()->Bitmap();
         const TBitmap* right = form_->Image2->Picture()->Bitmap();
         EXPECT_TRUE(bmpgen::Save(FilePath(), bmpgen::BlackRle(c.width, c.height, c.bits).Encode()));
+        TImage* const areas[] = {form_->Image1, form_->Image2};
+        const int storedWidth = areas[0]->Width(), storedHeight = areas[0]->Height();
+        if (c.area > 0) {
+            for (TImage* area : areas) {
+                area->SetBounds(area->Left(), area->Top(), c.area, c.area);
+            }
+        }
         if (!LimitAddressSpaceGrowth(c.room)) {
             return 98;
         }
         const std::vector<SeenBox> boxes = Press();
+        for (TImage* area : areas) {
+            area->SetBounds(area->Left(), area->Top(), storedWidth, storedHeight);
+        }
         EXPECT_EQ(boxes.size(), 1u);
         if (!boxes.empty()) {
             EXPECT_EQ(boxes.front().text, QString::fromUtf8("内存不足."));
