@@ -284,15 +284,16 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
 std::size_t FromIndexes8(const std::uint8_t* row, std::size_t width, const std::uint32_t* images,
                          std::uint8_t* out, bool stream) {
     // Four pixels' images from the indexes in a 32-bit word, first pixel in
-    // its low byte: the indexes taken apart in general registers cost fewer
-    // loads than one load per index.
+    // its low byte. The indexes taken apart in general registers cost fewer
+    // loads than one load per index, and each image inserted straight from
+    // the table fewer instructions than loads and interleaves (measured).
     const auto four = [images](std::uint32_t indexes) {
-        const auto image = [images](std::uint32_t index) {
-            return _mm_cvtsi32_si128(static_cast<int>(images[index]));
-        };
-        return _mm_unpacklo_epi64(
-            _mm_unpacklo_epi32(image(indexes & 0xFF), image((indexes >> 8) & 0xFF)),
-            _mm_unpacklo_epi32(image((indexes >> 16) & 0xFF), image(indexes >> 24)));
+        const __m128i first = _mm_cvtsi32_si128(static_cast<int>(images[indexes & 0xFF]));
+        const __m128i two =
+            _mm_insert_epi32(first, static_cast<int>(images[(indexes >> 8) & 0xFF]), 1);
+        const __m128i three =
+            _mm_insert_epi32(two, static_cast<int>(images[(indexes >> 16) & 0xFF]), 2);
+        return _mm_insert_epi32(three, static_cast<int>(images[indexes >> 24]), 3);
     };
     return WriteGroups(
         width, out, stream, [row, &four](auto streamed, std::size_t x, std::uint8_t* to) {
