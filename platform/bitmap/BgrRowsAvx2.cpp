@@ -36,13 +36,18 @@ struct LaneField {
             _mm256_set1_ps(__builtin_ldexpf(field.factor, -static_cast<int>(field.shift - by)));
     }
 
+    // Eight pixels' values of the field times factor, rounded to nearest, in
+    // the low bits of floats' bits: with 1.5 * 2^23 added the float's unit is
+    // 1, and its bits are 0x4B400000 plus the integer (below 256: bytes 0 and
+    // 1 hold it). Rounding v * factor to nearest gives what truncating
+    // v * factor + 0.5 does (ScaledField): the quotient lies at least
+    // 1 / (2 max) from every half-integer (the tests check every value).
     template <bool InPlace>
     __m256i Scale(__m256i words) const {
         const __m256i values = InPlace ? _mm256_and_si256(words, mask)
                                        : _mm256_and_si256(_mm256_srl_epi32(words, shift), mask);
-        const __m256 scaled =
-            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(0.5f));
-        return _mm256_cvttps_epi32(scaled);
+        return _mm256_castps_si256(
+            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(12582912.0f)));
     }
 };
 
@@ -53,16 +58,12 @@ struct LaneFields {
 
     bool InPlace() const { return blue.inPlace && green.inPlace && red.inPlace; }
 
-    // Eight pixels' words to their channels as bytes, in each 128-bit half
-    // the blue, green, red bytes of its four pixels, each channel's four
-    // together, and four zero bytes.
+    // Eight pixels' words to words of blue, green, red and a spare byte.
     template <bool InPlace>
-    __m256i Planes(__m256i words) const {
-        const __m256i blueGreen =
-            _mm256_packus_epi32(blue.Scale<InPlace>(words), green.Scale<InPlace>(words));
-        const __m256i redZero =
-            _mm256_packus_epi32(red.Scale<InPlace>(words), _mm256_setzero_si256());
-        return _mm256_packus_epi16(blueGreen, redZero);  // b0-3 g0-3 r0-3 0
+    __m256i Images(__m256i words) const {
+        const __m256i blueRed = _mm256_blend_epi16(
+            blue.Scale<InPlace>(words), _mm256_slli_epi32(red.Scale<InPlace>(words), 16), 0xAA);
+        return _mm256_or_si256(blueRed, _mm256_slli_epi32(green.Scale<InPlace>(words), 8));
     }
 };
 
@@ -86,18 +87,11 @@ struct NarrowLaneField {
     }
 };
 
-// Where a 128-bit half of four pixels holds pixel p's channel c (0 blue,
-// 1 green, 2 red).
-struct WordLayout {  // blue, green, red, 0 in each 32-bit word
-    static constexpr int At(int pixel, int channel) { return 4 * pixel + channel; }
-};
-struct PlaneLayout {  // the four blues, the four greens, the four reds, four zeros
-    static constexpr int At(int pixel, int channel) { return 4 * channel + pixel; }
-};
-
 constexpr std::size_t kGroup = 32;
 
-// 32 pixels are 96 bytes, three 32-byte stores. Each 128-bit half of a store
+// 32 pixels are 96 bytes, three 32-byte stores, put together from vectors
+// that hold each pixel's blue, green, red and a spare byte in a 32-bit word,
+// four pixels (a quad) in each 128-bit half. Each 128-bit half of a store
 // takes its sixteen bytes from two quads of four pixels (its first bytes from
 // the first quad), which the caller brings into that half of two vectors:
 // quads 0 and 1, 1 and 2 for the first store's halves, 2 and 3, 4 and 5 for
@@ -111,7 +105,6 @@ struct alignas(32) ShuffleMasks {
     signed char bytes[3][2][32];
 };
 
-template <typename Layout>
 constexpr ShuffleMasks MakeShuffleMasks() {
     ShuffleMasks masks{};
     for (int store = 0; store < 3; ++store) {
@@ -121,7 +114,7 @@ constexpr ShuffleMasks MakeShuffleMasks() {
                 for (int i = 0; i < 16; ++i) {
                     const int byte = 32 * store + 16 * half + i, pixel = byte / 3;
                     masks.bytes[store][second][16 * half + i] = static_cast<signed char>(
-                        pixel / 4 == quad ? Layout::At(pixel % 4, byte % 3) : -1);
+                        pixel / 4 == quad ? 4 * (pixel % 4) + byte % 3 : -1);
                 }
             }
         }
@@ -129,8 +122,7 @@ constexpr ShuffleMasks MakeShuffleMasks() {
     return masks;
 }
 
-template <typename Layout>
-constexpr ShuffleMasks kShuffleMasks = MakeShuffleMasks<Layout>();
+constexpr ShuffleMasks kShuffleMasks = MakeShuffleMasks();
 
 // The quads each store's halves take their bytes from, as the vectors
 // `first` (the first quad in each half) and `second`.
@@ -144,22 +136,21 @@ inline QuadPairs FromEights(__m256i p0, __m256i p1, __m256i p2, __m256i p3) {
             {_mm256_permute2x128_si256(p0, p1, 0x21), _mm256_permute2x128_si256(p1, p2, 0x31), p3}};
 }
 
-template <typename Layout>
 inline __m256i StoreBytes(const QuadPairs& quads, int store) {
-    const auto* masks = reinterpret_cast<const __m256i*>(kShuffleMasks<Layout>.bytes[store]);
+    const auto* masks = reinterpret_cast<const __m256i*>(kShuffleMasks.bytes[store]);
     return _mm256_or_si256(_mm256_shuffle_epi8(quads.first[store], _mm256_load_si256(masks)),
                            _mm256_shuffle_epi8(quads.second[store], _mm256_load_si256(masks + 1)));
 }
 
 // Writes the 96 bytes; `Streamed`: past the cache, `out` 32-byte aligned.
-template <typename Layout, bool Streamed>
+template <bool Streamed>
 inline void Write(std::uint8_t* out, const QuadPairs& quads) {
     auto* to = reinterpret_cast<__m256i*>(out);
     for (int store = 0; store < 3; ++store) {
         if constexpr (Streamed) {
-            _mm256_stream_si256(to + store, StoreBytes<Layout>(quads, store));
+            _mm256_stream_si256(to + store, StoreBytes(quads, store));
         } else {
-            _mm256_storeu_si256(to + store, StoreBytes<Layout>(quads, store));
+            _mm256_storeu_si256(to + store, StoreBytes(quads, store));
         }
     }
 }
@@ -216,9 +207,9 @@ std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields
                            PrefetchAhead(row + 4 * x);
                            PrefetchAhead(row + 4 * x + 64);
                            const auto eight = [&lanes, words](int i) {
-                               return lanes.Planes<InPlace>(_mm256_loadu_si256(words + i));
+                               return lanes.Images<InPlace>(_mm256_loadu_si256(words + i));
                            };
-                           Write<PlaneLayout, decltype(streamed)::value>(
+                           Write<decltype(streamed)::value>(
                                to, FromEights(eight(0), eight(1), eight(2), eight(3)));
                        });
 }
@@ -230,10 +221,10 @@ std::size_t Words16(const std::uint8_t* row, std::size_t width, const LaneFields
         width, out, stream, [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
             const auto* halves = reinterpret_cast<const __m128i*>(row + 2 * x);
             const auto eight = [&lanes, halves](int i) {
-                return lanes.Planes<InPlace>(_mm256_cvtepu16_epi32(_mm_loadu_si128(halves + i)));
+                return lanes.Images<InPlace>(_mm256_cvtepu16_epi32(_mm_loadu_si128(halves + i)));
             };
-            Write<PlaneLayout, decltype(streamed)::value>(
-                to, FromEights(eight(0), eight(1), eight(2), eight(3)));
+            Write<decltype(streamed)::value>(to,
+                                             FromEights(eight(0), eight(1), eight(2), eight(3)));
         });
 }
 
@@ -273,7 +264,7 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
                                   {_mm256_blend_epi32(a.high, a.low, 0xF0),
                                    _mm256_permute2x128_si256(a.high, b.high, 0x21),
                                    _mm256_permute2x128_si256(b.low, b.high, 0x31)}};
-            Write<WordLayout, decltype(streamed)::value>(to, quads);
+            Write<decltype(streamed)::value>(to, quads);
         });
     }
     const LaneFields lanes(fields);
@@ -303,8 +294,8 @@ std::size_t FromIndexes8(const std::uint8_t* row, std::size_t width, const std::
                 std::memcpy(&high, p + 8 * i + 4, 4);
                 return _mm256_inserti128_si256(_mm256_castsi128_si256(four(low)), four(high), 1);
             };
-            Write<WordLayout, decltype(streamed)::value>(
-                to, FromEights(eight(0), eight(1), eight(2), eight(3)));
+            Write<decltype(streamed)::value>(to,
+                                             FromEights(eight(0), eight(1), eight(2), eight(3)));
         });
 }
 
