@@ -22,7 +22,7 @@ Supported Probe() {
     if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1")) {
         s.levels[s.count++] = GrayKernelLevel::Sse41;
     }
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
         s.levels[s.count++] = GrayKernelLevel::Avx2;
     }
 #endif

@@ -1,4 +1,5 @@
-// The vector row algorithm on AVX2, 32 pixels per step; compiled with -mavx2.
+// The vector row algorithm on AVX2, 32 pixels per step; compiled with -mavx2
+// -mpopcnt (every processor with AVX2 counts bits too).
 
 #include "imaging/kernels/RowKernels.h"
 #include "imaging/kernels/TargetX86.h"

@@ -25,27 +25,37 @@ namespace {
 // hardware prefetcher alone leaves the loop waiting, most of all at the start
 // of each row when rows are visited bottom-up (the next row lies below in
 // memory); so once the distance reaches past the row's end it goes on into
-// the row the caller names as the next one.
-inline constexpr std::size_t kPrefetchDistance = 2048;
+// the row the caller names as the next one. 4 KiB (more than a chunk) keeps
+// a picture far larger than the cache coming at memory speed; 2 KiB left the
+// loop waiting now and then.
+inline constexpr std::size_t kPrefetchDistance = 4096;
 inline constexpr std::size_t kCacheLine = 64;
 
 // A row goes in chunks of this many blocks, small enough that a chunk's pixels
 // are still in the first-level cache when its last pass writes them.
 inline constexpr std::int32_t kChunkBlocks = 32;
+static_assert(kChunkBlocks == 32, "a chunk's blocks with hits are the bits of one word");
 
-constexpr bool MoreThanThreeBits(std::uint32_t bits) {
+// Whether a block has many hits; one instruction where the processor counts
+// bits, three steps of clearing the lowest one elsewhere.
+inline bool MoreThanThreeBits(std::uint32_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+    return __builtin_popcount(bits) > 3;
+#else
     bits &= bits - 1;
     bits &= bits - 1;
     bits &= bits - 1;
     return bits != 0;
+#endif
 }
 
 // Three passes per chunk:
 //  1. the vector arithmetic for every block, into a small buffer of gray bytes
-//     (blocks with many hits correct their neutral grays there too) and a
-//     list of the blocks with hits left;
-//  2. those hits one by one through the table, from the pixels, which are
-//     still as they were;
+//     (blocks with many hits correct their neutral grays there too) and the
+//     block's hits left as bits;
+//  2. the blocks with hits left, found from those bits all at once, and their
+//     hits one by one through the table, from the pixels, which are still as
+//     they were;
 //  3. the gray bytes spread back into the pixels.
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
@@ -64,13 +74,11 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
 
     alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
-    std::uint32_t hitsLeft[kChunkBlocks];
-    std::int32_t blocksWithHits[kChunkBlocks];
+    alignas(64) std::uint32_t hitsLeft[kChunkBlocks] = {};
     std::uint8_t* p = row;
     std::int32_t left = width;
     while (left >= kPixels) {
         const std::int32_t blocks = left / kPixels < kChunkBlocks ? left / kPixels : kChunkBlocks;
-        std::int32_t found = 0;
         for (std::int32_t b = 0; b < blocks; ++b) {
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             // In the loop itself: in a function of its own the compiler may
@@ -96,20 +104,21 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
                 hits &= ~t.BitsOf(neutral);
             }
             t.StoreGrays(grays + b * kPixels, gray);
-            hitsLeft[found] = hits;
-            blocksWithHits[found] = b;
-            found += hits != 0 ? 1 : 0;
+            hitsLeft[b] = hits;
         }
-        for (std::int32_t j = 0; j < found; ++j) {
-            const std::int32_t b = blocksWithHits[j];
+        // Bit b for each of the chunk's blocks with hits left: no branch in
+        // the loop above depends on whether a block has any.
+        const std::uint32_t inChunk = blocks < 32 ? (1u << blocks) - 1u : ~0u;
+        for (std::uint32_t withHits = Target::NonZeroWords(hitsLeft) & inChunk; withHits != 0;
+             withHits &= withHits - 1) {
+            const int b = __builtin_ctz(withHits);
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
-            std::uint32_t hits = hitsLeft[j];
-            do {
+            std::uint8_t* blockGrays = grays + b * kPixels;
+            for (std::uint32_t hits = hitsLeft[b]; hits != 0; hits &= hits - 1) {
                 const int i = __builtin_ctz(hits);
-                grays[b * kPixels + i] = static_cast<std::uint8_t>(
-                    grays[b * kPixels + i] - CorrectionBit(ReadPixel(block + 3 * i)));
-                hits &= hits - 1;
-            } while (hits != 0);
+                blockGrays[i] = static_cast<std::uint8_t>(blockGrays[i] -
+                                                          CorrectionBit(ReadPixel(block + 3 * i)));
+            }
         }
         for (std::int32_t b = 0; b < blocks; ++b) {
             t.Store(p + static_cast<std::size_t>(b) * kBlockBytes,

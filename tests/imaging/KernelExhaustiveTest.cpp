@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <random>
 #include <string>
@@ -184,12 +185,17 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
 
 // Each row in a heap block of exactly 3 * width bytes (so the sanitizer sees
 // any access past it), mixing neutral grays, other rounding-dependent colours
-// and random ones, for every width up to a few vector blocks.
+// and random ones, for every width up to a few vector blocks, and for rows
+// whose last chunk of blocks is shorter than the ones before (the kernels go
+// through a row in chunks of 512 or 1024 pixels).
 TEST_P(KernelTest, RowsOfEveryShortWidth) {
     const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
     ASSERT_NE(kernel, nullptr);
     std::mt19937 rng(1234);
-    for (std::int32_t width = 0; width <= 130; ++width) {
+    std::vector<std::int32_t> widths(131);
+    std::iota(widths.begin(), widths.end(), 0);
+    widths.insert(widths.end(), {512 + 40, 1024 + 69, 2048 + 600});
+    for (const std::int32_t width : widths) {
         for (int round = 0; round < 20; ++round) {
             const std::size_t size = 3 * static_cast<std::size_t>(width);
             auto row = std::make_unique<std::uint8_t[]>(size);
