@@ -7,6 +7,8 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace bgr_avx2 {
 namespace {
@@ -34,13 +36,18 @@ struct LaneField {
             _mm256_set1_ps(__builtin_ldexpf(field.factor, -static_cast<int>(field.shift - by)));
     }
 
+    // Eight pixels' values of the field times factor, rounded to nearest, in
+    // the low bits of floats' bits: with 1.5 * 2^23 added the float's unit is
+    // 1, and its bits are 0x4B400000 plus the integer (below 256: bytes 0 and
+    // 1 hold it). Rounding v * factor to nearest gives what truncating
+    // v * factor + 0.5 does (ScaledField): the quotient lies at least
+    // 1 / (2 max) from every half-integer (the tests check every value).
     template <bool InPlace>
     __m256i Scale(__m256i words) const {
         const __m256i values = InPlace ? _mm256_and_si256(words, mask)
                                        : _mm256_and_si256(_mm256_srl_epi32(words, shift), mask);
-        const __m256 scaled =
-            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(0.5f));
-        return _mm256_cvttps_epi32(scaled);
+        return _mm256_castps_si256(
+            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(12582912.0f)));
     }
 };
 
@@ -51,19 +58,12 @@ struct LaneFields {
 
     bool InPlace() const { return blue.inPlace && green.inPlace && red.inPlace; }
 
-    // Eight pixels' words to their channels as bytes, in each 128-bit half
-    // the blue, green, red bytes of its four pixels and four zero bytes.
+    // Eight pixels' words to words of blue, green, red and a spare byte.
     template <bool InPlace>
-    __m256i Bgr(__m256i words) const {
-        const __m256i blueGreen =
-            _mm256_packus_epi32(blue.Scale<InPlace>(words), green.Scale<InPlace>(words));
-        const __m256i redZero =
-            _mm256_packus_epi32(red.Scale<InPlace>(words), _mm256_setzero_si256());
-        const __m256i planes = _mm256_packus_epi16(blueGreen, redZero);  // b0-3 g0-3 r0-3 0
-        const __m256i toBgr =
-            _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1, 5, 9,
-                             2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
-        return _mm256_shuffle_epi8(planes, toBgr);
+    __m256i Images(__m256i words) const {
+        const __m256i blueRed = _mm256_blend_epi16(
+            blue.Scale<InPlace>(words), _mm256_slli_epi32(red.Scale<InPlace>(words), 16), 0xAA);
+        return _mm256_or_si256(blueRed, _mm256_slli_epi32(green.Scale<InPlace>(words), 8));
     }
 };
 
@@ -87,37 +87,73 @@ struct NarrowLaneField {
     }
 };
 
-// Sixteen pixels' 48 bytes from two vectors of eight, each 128-bit half of
-// which holds four pixels' twelve bytes and four zero bytes.
-struct FortyEight {
-    __m128i a, b, c;
+constexpr std::size_t kGroup = 32;
+
+// 32 pixels are 96 bytes, three 32-byte stores, put together from vectors
+// that hold each pixel's blue, green, red and a spare byte in a 32-bit word,
+// four pixels (a quad) in each 128-bit half. Each 128-bit half of a store
+// takes its sixteen bytes from two quads of four pixels (its first bytes from
+// the first quad), which the caller brings into that half of two vectors:
+// quads 0 and 1, 1 and 2 for the first store's halves, 2 and 3, 4 and 5 for
+// the second's, 5 and 6, 6 and 7 for the third's.
+constexpr int kFirstQuad[3][2] = {{0, 1}, {2, 4}, {5, 6}};
+
+// The byte shuffles that pick each half's bytes out of its two quads, zero
+// where the other quad gives the byte: [store][from the first quad or the
+// second][byte].
+struct alignas(32) ShuffleMasks {
+    signed char bytes[3][2][32];
 };
 
-inline FortyEight Join(__m256i first, __m256i second) {
-    const __m128i p0 = _mm256_castsi256_si128(first), p1 = _mm256_extracti128_si256(first, 1);
-    const __m128i p2 = _mm256_castsi256_si128(second), p3 = _mm256_extracti128_si256(second, 1);
-    return {_mm_or_si128(p0, _mm_slli_si128(p1, 12)),
-            _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)),
-            _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4))};
+constexpr ShuffleMasks MakeShuffleMasks() {
+    ShuffleMasks masks{};
+    for (int store = 0; store < 3; ++store) {
+        for (int second = 0; second < 2; ++second) {
+            for (int half = 0; half < 2; ++half) {
+                const int quad = kFirstQuad[store][half] + second;
+                for (int i = 0; i < 16; ++i) {
+                    const int byte = 32 * store + 16 * half + i, pixel = byte / 3;
+                    masks.bytes[store][second][16 * half + i] = static_cast<signed char>(
+                        pixel / 4 == quad ? 4 * (pixel % 4) + byte % 3 : -1);
+                }
+            }
+        }
+    }
+    return masks;
 }
 
-inline void Store(std::uint8_t* out, const FortyEight& bytes) {
-    auto* to = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(to, bytes.a);
-    _mm_storeu_si128(to + 1, bytes.b);
-    _mm_storeu_si128(to + 2, bytes.c);
+constexpr ShuffleMasks kShuffleMasks = MakeShuffleMasks();
+
+// The quads each store's halves take their bytes from, as the vectors
+// `first` (the first quad in each half) and `second`.
+struct QuadPairs {
+    __m256i first[3], second[3];
+};
+
+// From four vectors of eight consecutive pixels (quads 0-1, 2-3, 4-5, 6-7).
+inline QuadPairs FromEights(__m256i p0, __m256i p1, __m256i p2, __m256i p3) {
+    return {{p0, _mm256_permute2x128_si256(p1, p2, 0x20), _mm256_permute2x128_si256(p2, p3, 0x21)},
+            {_mm256_permute2x128_si256(p0, p1, 0x21), _mm256_permute2x128_si256(p1, p2, 0x31), p3}};
 }
 
-// Past the cache: stores that do not read the lines they fill. `out` is
-// 16-byte aligned.
-inline void Stream(std::uint8_t* out, const FortyEight& bytes) {
-    auto* to = reinterpret_cast<__m128i*>(out);
-    _mm_stream_si128(to, bytes.a);
-    _mm_stream_si128(to + 1, bytes.b);
-    _mm_stream_si128(to + 2, bytes.c);
+inline __m256i StoreBytes(const QuadPairs& quads, int store) {
+    const auto* masks = reinterpret_cast<const __m256i*>(kShuffleMasks.bytes[store]);
+    return _mm256_or_si256(_mm256_shuffle_epi8(quads.first[store], _mm256_load_si256(masks)),
+                           _mm256_shuffle_epi8(quads.second[store], _mm256_load_si256(masks + 1)));
 }
 
-constexpr std::size_t kGroup = 16;
+// Writes the 96 bytes; `Streamed`: past the cache, `out` 32-byte aligned.
+template <bool Streamed>
+inline void Write(std::uint8_t* out, const QuadPairs& quads) {
+    auto* to = reinterpret_cast<__m256i*>(out);
+    for (int store = 0; store < 3; ++store) {
+        if constexpr (Streamed) {
+            _mm256_stream_si256(to + store, StoreBytes(quads, store));
+        } else {
+            _mm256_storeu_si256(to + store, StoreBytes(quads, store));
+        }
+    }
+}
 
 // With 32-bit pixels (the most bytes read per byte written) the hardware's
 // own prefetching leaves the processor waiting for them now and then; asking
@@ -127,9 +163,10 @@ inline void PrefetchAhead(const std::uint8_t* pixels) {
     _mm_prefetch(reinterpret_cast<const char*>(pixels + 2048), _MM_HINT_T0);
 }
 
-// The row's pixels sixteen at a time, `group(x)` giving pixel x's and the
-// next fifteen's bytes. Streaming starts at the first pixel whose bytes are
-// 16-byte aligned, those before written with one ordinary group store.
+// The row's pixels 32 at a time, `group(streamed, x, out)` writing pixel x's
+// and the next 31's bytes to `out` (`streamed`: std::true_type or
+// std::false_type). Streaming starts at the first pixel whose bytes are
+// 32-byte aligned, those before written with one ordinary group store.
 template <typename Group>
 std::size_t WriteGroups(std::size_t width, std::uint8_t* out, bool stream, Group group) {
     if (width < kGroup) {
@@ -137,22 +174,22 @@ std::size_t WriteGroups(std::size_t width, std::uint8_t* out, bool stream, Group
     }
     std::size_t x = 0;
     if (stream) {
-        const auto misalignment = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(out) % 16);
-        // 3 * 11 = 1 (mod 16): the pixels to skip so that 3 * x + misalignment = 0.
-        const std::size_t head = ((16 - misalignment) * 11) % 16;
-        if (misalignment % 4 == 0 && head + kGroup <= width) {
+        const auto misalignment = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(out) % 32);
+        // 3 * 11 = 1 (mod 32): the pixels to skip so that 3 * x + misalignment = 0.
+        const std::size_t head = ((32 - misalignment) * 11) % 32;
+        if (head + kGroup <= width) {
             if (head != 0) {
-                Store(out, group(0));
+                group(std::false_type{}, 0, out);
             }
             for (x = head; x + kGroup <= width; x += kGroup) {
-                Stream(out + 3 * x, group(x));
+                group(std::true_type{}, x, out + 3 * x);
             }
             _mm_sfence();
             return x;
         }
     }
     for (; x + kGroup <= width; x += kGroup) {
-        Store(out + 3 * x, group(x));
+        group(std::false_type{}, x, out + 3 * x);
     }
     return x;
 }
@@ -164,23 +201,38 @@ namespace {
 template <bool InPlace>
 std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
                     std::uint8_t* out, bool stream) {
-    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
-        const auto* words = reinterpret_cast<const __m256i*>(row + 4 * x);
-        PrefetchAhead(row + 4 * x);
-        return Join(lanes.Bgr<InPlace>(_mm256_loadu_si256(words)),
-                    lanes.Bgr<InPlace>(_mm256_loadu_si256(words + 1)));
-    });
+    return WriteGroups(width, out, stream,
+                       [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
+                           const auto* words = reinterpret_cast<const __m256i*>(row + 4 * x);
+                           PrefetchAhead(row + 4 * x);
+                           PrefetchAhead(row + 4 * x + 64);
+                           const auto eight = [&lanes, words](int i) {
+                               return lanes.Images<InPlace>(_mm256_loadu_si256(words + i));
+                           };
+                           Write<decltype(streamed)::value>(
+                               to, FromEights(eight(0), eight(1), eight(2), eight(3)));
+                       });
 }
 
 template <bool InPlace>
 std::size_t Words16(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
                     std::uint8_t* out, bool stream) {
-    return WriteGroups(width, out, stream, [row, &lanes](std::size_t x) {
-        const __m256i halves = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
-        return Join(lanes.Bgr<InPlace>(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(halves))),
-                    lanes.Bgr<InPlace>(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(halves, 1))));
-    });
+    return WriteGroups(
+        width, out, stream, [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
+            const auto* halves = reinterpret_cast<const __m128i*>(row + 2 * x);
+            const auto eight = [&lanes, halves](int i) {
+                return lanes.Images<InPlace>(_mm256_cvtepu16_epi32(_mm_loadu_si128(halves + i)));
+            };
+            Write<decltype(streamed)::value>(to,
+                                             FromEights(eight(0), eight(1), eight(2), eight(3)));
+        });
 }
+
+// Sixteen 16-bit pixels as words of blue, green, red, 0: pixels 0-3 and 8-11
+// in `low`, 4-7 and 12-15 in `high` (as the 16-bit interleaves give them).
+struct SixteenWords {
+    __m256i low, high;
+};
 
 }  // namespace
 
@@ -195,21 +247,24 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
                         std::uint8_t* out, bool stream) {
     if (AllHaveMagic(fields)) {
         const NarrowLaneField blue(fields.blue), green(fields.green), red(fields.red);
-        const __m256i toBgr =
-            _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
-                             6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        return WriteGroups(width, out, stream, [&](std::size_t x) {
-            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
+        const auto sixteen = [&](const std::uint8_t* pixels) {
+            const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
             const __m256i blueGreen =
                 _mm256_or_si256(blue.Scale(words), _mm256_slli_epi16(green.Scale(words), 8));
             const __m256i redWords = red.Scale(words);
-            // Words of blue, green, red, 0: pixels 0-3 and 8-11, then 4-7 and 12-15.
-            const __m256i low =
-                _mm256_shuffle_epi8(_mm256_unpacklo_epi16(blueGreen, redWords), toBgr);
-            const __m256i high =
-                _mm256_shuffle_epi8(_mm256_unpackhi_epi16(blueGreen, redWords), toBgr);
-            return Join(_mm256_permute2x128_si256(low, high, 0x20),
-                        _mm256_permute2x128_si256(low, high, 0x31));
+            return SixteenWords{_mm256_unpacklo_epi16(blueGreen, redWords),
+                                _mm256_unpackhi_epi16(blueGreen, redWords)};
+        };
+        return WriteGroups(width, out, stream, [&](auto streamed, std::size_t x, std::uint8_t* to) {
+            // Quads 0, 2 | 1, 3 and 4, 6 | 5, 7.
+            const SixteenWords a = sixteen(row + 2 * x), b = sixteen(row + 2 * x + 32);
+            const QuadPairs quads{{_mm256_permute2x128_si256(a.low, a.high, 0x20),
+                                   _mm256_permute2x128_si256(a.low, b.low, 0x21),
+                                   _mm256_blend_epi32(b.high, b.low, 0xF0)},
+                                  {_mm256_blend_epi32(a.high, a.low, 0xF0),
+                                   _mm256_permute2x128_si256(a.high, b.high, 0x21),
+                                   _mm256_permute2x128_si256(b.low, b.high, 0x31)}};
+            Write<decltype(streamed)::value>(to, quads);
         });
     }
     const LaneFields lanes(fields);
@@ -219,21 +274,29 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
 
 std::size_t FromIndexes8(const std::uint8_t* row, std::size_t width, const std::uint32_t* images,
                          std::uint8_t* out, bool stream) {
-    return WriteGroups(width, out, stream, [row, images](std::size_t x) {
-        // Per 128-bit half: four words of blue, green, red, 0 to twelve bytes.
-        const __m256i toBgr =
-            _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
-                             6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-        const std::uint8_t* p = row + x;
-        const auto eight = [images, p](std::size_t i) {
-            return _mm256_setr_epi32(
-                static_cast<int>(images[p[i]]), static_cast<int>(images[p[i + 1]]),
-                static_cast<int>(images[p[i + 2]]), static_cast<int>(images[p[i + 3]]),
-                static_cast<int>(images[p[i + 4]]), static_cast<int>(images[p[i + 5]]),
-                static_cast<int>(images[p[i + 6]]), static_cast<int>(images[p[i + 7]]));
-        };
-        return Join(_mm256_shuffle_epi8(eight(0), toBgr), _mm256_shuffle_epi8(eight(8), toBgr));
-    });
+    // Four pixels' images from the indexes in a 32-bit word, first pixel in
+    // its low byte. The indexes taken apart in general registers cost fewer
+    // loads than one load per index, and each image inserted straight from
+    // the table fewer instructions than loads and interleaves (measured).
+    const auto four = [images](std::uint32_t indexes) {
+        const __m128i first = _mm_cvtsi32_si128(static_cast<int>(images[indexes & 0xFF]));
+        const __m128i two =
+            _mm_insert_epi32(first, static_cast<int>(images[(indexes >> 8) & 0xFF]), 1);
+        const __m128i three =
+            _mm_insert_epi32(two, static_cast<int>(images[(indexes >> 16) & 0xFF]), 2);
+        return _mm_insert_epi32(three, static_cast<int>(images[indexes >> 24]), 3);
+    };
+    return WriteGroups(
+        width, out, stream, [row, &four](auto streamed, std::size_t x, std::uint8_t* to) {
+            const auto eight = [&four, p = row + x](int i) {
+                std::uint32_t low = 0, high = 0;
+                std::memcpy(&low, p + 8 * i, 4);
+                std::memcpy(&high, p + 8 * i + 4, 4);
+                return _mm256_inserti128_si256(_mm256_castsi128_si256(four(low)), four(high), 1);
+            };
+            Write<decltype(streamed)::value>(to,
+                                             FromEights(eight(0), eight(1), eight(2), eight(3)));
+        });
 }
 
 }  // namespace bgr_avx2

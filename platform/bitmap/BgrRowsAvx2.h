@@ -5,12 +5,12 @@
 
 #include "platform/bitmap/ScaledField.h"
 
-// Rows of 8-, 16- and 32-bit pixels to blue, green, red bytes, sixteen pixels at
-// a time with AVX2 (x86-64 only; built with
-// GRAYSIDE_BITMAP_AVX2_ROWS defined, to be run where the processor has AVX2 and FMA). Each writes
-// the row's pixels from the first on, sixteen at a time, and gives the number written (a multiple
-// of 16; the rest is the caller's); nothing past the row's pixels is touched. With `stream` the
-// stores bypass the cache, for results far larger than it.
+// Rows of 8-, 16- and 32-bit pixels to blue, green, red bytes, 32 pixels at a
+// time with AVX2 (x86-64 only; built with GRAYSIDE_BITMAP_AVX2_ROWS defined, to
+// be run where the processor has AVX2 and FMA). Each writes the row's pixels
+// from the first on, 32 at a time, and gives the number written (a multiple of
+// 32; the rest is the caller's); nothing past the row's pixels is touched. With
+// `stream` the stores bypass the cache, for results far larger than it.
 namespace bgr_avx2 {
 
 std::size_t FromWords32(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,

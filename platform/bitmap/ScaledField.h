@@ -5,11 +5,12 @@
 #include <optional>
 
 // One channel of a 16- or 32-bit pixel in the form the vector row writers scale
-// it in: v * (255 / max) + 0.5 in single precision, truncated. For a field of
-// 1 to 16 contiguous bits that is ChannelScale's value exactly, with or without
-// a fused multiply-add: max is odd, so the true quotient lies at least
-// 1 / (2 max) from every half-integer, far more than the float error (the
-// tests check every value of every such field).
+// it in: v * (255 / max) + 0.5 in single precision, truncated (or, the same,
+// v * (255 / max) rounded to nearest). For a field of 1 to 16 contiguous bits
+// that is ChannelScale's value exactly, with or without a fused multiply-add:
+// max is odd, so the true quotient lies at least 1 / (2 max) from every
+// half-integer, far more than the float error (the tests check every value of
+// every such field).
 //
 // Fields of up to 8 bits can also be scaled in 16-bit integers: with
 // n = v * 255 + (max - 1) / 2 (below 2^16), (n * magic) >> (16 + magicShift)

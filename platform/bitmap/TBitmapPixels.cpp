@@ -232,7 +232,7 @@ class FourPixelScaler {
 // filled would first be read.
 constexpr std::size_t kStreamedResultBytes = std::size_t{32} << 20;
 
-// Whether the sixteen-pixel row writers run here.
+// Whether the 32-pixel row writers run here.
 bool Avx2RowsHere() {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
     __builtin_cpu_init();  // may run from a static initialiser, before the compiler's own probe
@@ -311,7 +311,7 @@ class RowConverter {
     }
 
   private:
-    // The pixels the sixteen-pixel writer does, from the first on.
+    // The pixels the 32-pixel writer does, from the first on.
     std::size_t WideIndexes8(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
         if (wide_) {
@@ -342,7 +342,7 @@ class RowConverter {
     int bits_;
     Fields fields_;
     std::optional<FourPixelScaler> fourPixels_;  // 16 or 32 bits with usual fields
-    bool wide_;                                  // sixteen-pixel writers
+    bool wide_;                                  // 32-pixel writers
     bool stream_;                                // their stores past the cache
     std::vector<BgrImage> images_;               // by colour index or 16-bit word
 };

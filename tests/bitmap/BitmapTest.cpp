@@ -198,7 +198,7 @@ TEST(Bitmap, UnstatedMasksAreTheUsualOnes) {
 
 // ToRgb24 against Pixel, which reads every pixel on its own: every depth and
 // mask kind, random pixel bytes, widths with and without row filler (and on
-// either side of the row writers' groups of 4 and 16 pixels), both row orders;
+// either side of the row writers' groups of 4 and 32 pixels), both row orders;
 // the filler of the result is zero.
 TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
     struct Kind {
@@ -213,13 +213,14 @@ TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
         {8, {}, "8"},
         {16, {}, "16 (5-5-5)"},
         {16, {0xF800, 0x07E0, 0x001F, 0}, "16 (5-6-5)"},
+        {16, {0xFF80, 0x0070, 0x000F, 0}, "16 (9-3-4)"},  // a field too wide for 16-bit integers
         {32, {}, "32 (8-8-8)"},
         {32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, "32 (10-10-10)"},
         {32, {0xFFFF0000, 0x0000FF00, 0x000000F0, 0}, "32 (16-8-4)"},
     };
     std::mt19937 rng(5);
     for (const Kind& kind : kinds) {
-        for (const int width : {1, 2, 3, 4, 5, 8, 13, 16, 17, 31, 40}) {
+        for (const int width : {1, 2, 3, 4, 5, 8, 13, 16, 17, 31, 40, 70}) {
             for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
                 TBitmap bitmap = TBitmap::Create(width, 3, kind.bits, order);
                 bitmap.SetMasks(kind.masks);
@@ -279,8 +280,8 @@ TEST(Bitmap, ToRgb24ScalesEveryValueOfEveryFieldWidth) {
 }
 
 // A result of more than 32 MiB is written past the cache, from the first
-// pixel whose bytes are 16-byte aligned on (the rows here start at each of the
-// four offsets): its first and last rows against Pixel.
+// pixel whose bytes are 32-byte aligned on (the first eight rows here start at
+// each of the eight offsets): those rows and the last against Pixel.
 TEST(Bitmap, ToRgb24OfALargeBitmapGivesWhatPixelReads) {
     struct Kind {
         int bits;
@@ -298,7 +299,7 @@ TEST(Bitmap, ToRgb24OfALargeBitmapGivesWhatPixelReads) {
                      static_cast<std::uint8_t>(rng()), 0};
         }
         bitmap.SetPalette(kind.bits == 8 ? palette : std::vector<TRgbQuad>{});
-        const int rows[] = {0, 1, 2, 3, kHeight - 1};
+        const int rows[] = {0, 1, 2, 3, 4, 5, 6, 7, kHeight - 1};
         for (const int y : rows) {
             for (std::size_t i = 0; i < bitmap.Stride(); ++i) {
                 bitmap.ScanLine(y)[i] = static_cast<std::uint8_t>(rng());
