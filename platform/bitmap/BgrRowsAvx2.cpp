@@ -155,10 +155,10 @@ inline void Write(std::uint8_t* out, const QuadPairs& quads) {
     }
 }
 
-// With 32-bit pixels (the most bytes read per byte written) the hardware's
-// own prefetching leaves the processor waiting for them now and then; asking
-// 2 KiB ahead keeps them coming (measured: 8- and 16-bit pixels gain nothing
-// by it). The address may lie past the row: a prefetch never faults.
+// With 16- and 32-bit pixels (the most bytes read per byte written) the
+// hardware's own prefetching leaves the processor waiting for them now and
+// then; asking 2 KiB ahead keeps them coming (measured: 8-bit pixels gain
+// nothing by it). The address may lie past the row: a prefetch never faults.
 inline void PrefetchAhead(const std::uint8_t* pixels) {
     _mm_prefetch(reinterpret_cast<const char*>(pixels + 2048), _MM_HINT_T0);
 }
@@ -220,6 +220,7 @@ std::size_t Words16(const std::uint8_t* row, std::size_t width, const LaneFields
     return WriteGroups(
         width, out, stream, [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
             const auto* halves = reinterpret_cast<const __m128i*>(row + 2 * x);
+            PrefetchAhead(row + 2 * x);
             const auto eight = [&lanes, halves](int i) {
                 return lanes.Images<InPlace>(_mm256_cvtepu16_epi32(_mm_loadu_si128(halves + i)));
             };
@@ -257,6 +258,7 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
         };
         return WriteGroups(width, out, stream, [&](auto streamed, std::size_t x, std::uint8_t* to) {
             // Quads 0, 2 | 1, 3 and 4, 6 | 5, 7.
+            PrefetchAhead(row + 2 * x);
             const SixteenWords a = sixteen(row + 2 * x), b = sixteen(row + 2 * x + 32);
             const QuadPairs quads{{_mm256_permute2x128_si256(a.low, a.high, 0x20),
                                    _mm256_permute2x128_si256(a.low, b.low, 0x21),
