@@ -73,6 +73,15 @@ std::size_t RoundedToHugePages(std::size_t size) {
     return (size + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+// From the ordinary allocator, never kept as a spare.
+PixelMemory AllocateSmall(std::size_t size, bool zeroFill) {
+    void* memory = zeroFill ? std::calloc(size, 1) : std::malloc(size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
+}
+
 }  // namespace
 
 void PixelMemoryDeleter::operator()(std::uint8_t* bytes) const noexcept {
@@ -86,11 +95,7 @@ void PixelMemoryDeleter::operator()(std::uint8_t* bytes) const noexcept {
 PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill) {
     const std::size_t size = bytes == 0 ? 1 : bytes;
     if (!IsLarge(size)) {
-        void* memory = zeroFill ? std::calloc(size, 1) : std::malloc(size);
-        if (memory == nullptr) {
-            throw std::bad_alloc();
-        }
-        return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
+        return AllocateSmall(size, zeroFill);
     }
     const std::size_t rounded = RoundedToHugePages(size);
     Spare spare = TakeSpare(rounded);
@@ -107,11 +112,7 @@ PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill) {
 PixelMemory AllocateFreshPixelMemory(std::size_t bytes) {
     const std::size_t size = bytes == 0 ? 1 : bytes;
     if (!IsLarge(size)) {
-        void* memory = std::malloc(size);
-        if (memory == nullptr) {
-            throw std::bad_alloc();
-        }
-        return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
+        return AllocateSmall(size, /*zeroFill=*/false);
     }
     const std::size_t rounded = RoundedToHugePages(size);
     return PixelMemory(MapLarge(rounded), PixelMemoryDeleter{false, rounded});
