@@ -79,6 +79,9 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     std::int32_t left = width;
     while (left >= kPixels) {
         const std::int32_t blocks = left / kPixels < kChunkBlocks ? left / kPixels : kChunkBlocks;
+        // Unrolled: the loops' own bookkeeping is a good share of the work per
+        // block, and it keeps the processor's branch prediction busy.
+#pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             // In the loop itself: in a function of its own the compiler may
@@ -120,6 +123,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
                                                           CorrectionBit(ReadPixel(block + 3 * i)));
             }
         }
+#pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
             t.Store(p + static_cast<std::size_t>(b) * kBlockBytes,
                     t.LoadGrays(grays + b * kPixels));
