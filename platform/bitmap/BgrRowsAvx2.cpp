@@ -26,6 +26,7 @@ struct LaneField {
     __m256i mask;
     __m256 factor;
     bool inPlace;
+    static constexpr float kToUnits = 12582912.0f;  // 1.5 * 2^23: see Scale
 
     explicit LaneField(const ScaledField& field)
         : inPlace((std::uint64_t{field.max} << field.shift) <= 0x7FFFFFFF) {
@@ -47,7 +48,7 @@ struct LaneField {
         const __m256i values = InPlace ? _mm256_and_si256(words, mask)
                                        : _mm256_and_si256(_mm256_srl_epi32(words, shift), mask);
         return _mm256_castps_si256(
-            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(12582912.0f)));
+            _mm256_fmadd_ps(_mm256_cvtepi32_ps(values), factor, _mm256_set1_ps(kToUnits)));
     }
 };
 
@@ -257,8 +258,8 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
                                 _mm256_unpackhi_epi16(blueGreen, redWords)};
         };
         return WriteGroups(width, out, stream, [&](auto streamed, std::size_t x, std::uint8_t* to) {
-            // Quads 0, 2 | 1, 3 and 4, 6 | 5, 7.
             PrefetchAhead(row + 2 * x);
+            // Quads 0 and 2 in a.low, 1 and 3 in a.high, 4 and 6 in b.low, 5 and 7 in b.high.
             const SixteenWords a = sixteen(row + 2 * x), b = sixteen(row + 2 * x + 32);
             const QuadPairs quads{{_mm256_permute2x128_si256(a.low, a.high, 0x20),
                                    _mm256_permute2x128_si256(a.low, b.low, 0x21),
