@@ -79,8 +79,8 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     std::int32_t left = width;
     while (left >= kPixels) {
         const std::int32_t blocks = left / kPixels < kChunkBlocks ? left / kPixels : kChunkBlocks;
-        // Unrolled: the loops' own bookkeeping is a good share of the work per
-        // block, and it keeps the processor's branch prediction busy.
+        // Unrolled: the loops' own counting and branching are a good share of
+        // the work per block (measured: a few per cent faster).
 #pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
