@@ -72,6 +72,10 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         reinterpret_cast<std::uintptr_t>(row) + 3 * static_cast<std::size_t>(width);
     const std::uintptr_t next =
         reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
+    const auto ahead = [rowEnd, next](const std::uint8_t* block, std::size_t distance) {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block) + distance;
+        return reinterpret_cast<const void*>(at < rowEnd ? at : next + (at - rowEnd));
+    };
 
     alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
     alignas(64) std::uint32_t hitsLeft[kChunkBlocks] = {};
@@ -84,14 +88,13 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
 #pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
-            // In the loop itself: in a function of its own the compiler may
-            // take the prefetch for a call without effect and drop it.
-            for (std::size_t line = 0; line < kLinesPerBlock; ++line) {
-                const std::uintptr_t ahead =
-                    reinterpret_cast<std::uintptr_t>(block) + kPrefetchDistance + line * kCacheLine;
-                const std::uintptr_t target = ahead < rowEnd ? ahead : next + (ahead - rowEnd);
-                __builtin_prefetch(reinterpret_cast<const void*>(target));
-            }
+            // The prefetches stay in the loops themselves: in a function of its
+            // own the compiler may take one for a call without effect and drop
+            // it. A block's first line is asked for here, any further ones in
+            // pass 3, so that memory keeps getting requests while pass 3 runs
+            // (measured: random pictures far larger than the cache about 4 %
+            // faster than with all of them here).
+            __builtin_prefetch(ahead(block, kPrefetchDistance));
             const typename Target::Pixels pixels = t.Load(block);
             const typename Target::Words q = t.Hundredfold(pixels);
             const typename Target::Words k = t.DivideBy100(q);
@@ -125,8 +128,11 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         }
 #pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
-            t.Store(p + static_cast<std::size_t>(b) * kBlockBytes,
-                    t.LoadGrays(grays + b * kPixels));
+            std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
+            for (std::size_t line = 1; line < kLinesPerBlock; ++line) {
+                __builtin_prefetch(ahead(block, kPrefetchDistance + line * kCacheLine));
+            }
+            t.Store(block, t.LoadGrays(grays + b * kPixels));
         }
         p += static_cast<std::size_t>(blocks) * kBlockBytes;
         left -= blocks * kPixels;
