@@ -67,17 +67,6 @@ class NeonTarget {
         return vtstq_u8(darkerByte, bit);
     }
     static Bytes And(Bytes a, Bytes b) { return vandq_u8(a, b); }
-    // Bit i set for each of the 32 words that is not 0.
-    static std::uint32_t NonZeroWords(const std::uint32_t* words) {
-        static constexpr std::uint32_t kBitOfWord[4] = {1, 2, 4, 8};
-        const uint32x4_t bitOfWord = vld1q_u32(kBitOfWord);
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 32; i += 4) {
-            const uint32x4_t w = vld1q_u32(words + i);
-            bits |= vaddvq_u32(vandq_u32(vtstq_u32(w, w), bitOfWord)) << i;
-        }
-        return bits;
-    }
     static Bytes Add(Bytes a, Bytes b) { return vaddq_u8(a, b); }
     static void StoreGrays(std::uint8_t* to, Bytes gray) { vst1q_u8(to, gray); }
     static Bytes LoadGrays(const std::uint8_t* from) { return vld1q_u8(from); }

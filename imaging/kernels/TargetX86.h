@@ -205,16 +205,6 @@ struct Lanes128 {
         b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
     }
-    // Bit i set for each of the 32 words (aligned to 16 bytes) that is not 0.
-    static std::uint32_t NonZeroWords(const std::uint32_t* words) {
-        std::uint32_t zero = 0;
-        for (int i = 0; i < 32; i += 4) {
-            const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(words + i));
-            const __m128i isZero = _mm_cmpeq_epi32(w, _mm_setzero_si128());
-            zero |= static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(isZero))) << i;
-        }
-        return ~zero;
-    }
     static void StoreBlock(std::uint8_t* p, Vector a, Vector b, Vector c) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), b);
@@ -247,17 +237,6 @@ struct Lanes256 {
         a = _mm256_blend_epi32(x, y, 0xF0);
         b = _mm256_permute2x128_si256(x, z, 0x21);
         c = _mm256_blend_epi32(y, z, 0xF0);
-    }
-    // Bit i set for each of the 32 words (aligned to 32 bytes) that is not 0.
-    static std::uint32_t NonZeroWords(const std::uint32_t* words) {
-        std::uint32_t zero = 0;
-        for (int i = 0; i < 32; i += 8) {
-            const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(words + i));
-            const __m256i isZero = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
-            zero |= static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(isZero)))
-                    << i;
-        }
-        return ~zero;
     }
     static void StoreBlock(std::uint8_t* p, Vector a, Vector b, Vector c) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(a, b, 0x20));
@@ -331,7 +310,6 @@ class X86Target {
         return EqualBytes(And(darkerByte, bit), bit);
     }
     static Bytes And(Bytes a, Bytes b) { return kernels::And(a, b); }
-    static std::uint32_t NonZeroWords(const std::uint32_t* words) { return L::NonZeroWords(words); }
     static Bytes Add(Bytes a, Bytes b) { return AddBytes(a, b); }
     // The gray bytes of a block in a buffer of kPixels bytes, aligned to them.
     static void StoreGrays(std::uint8_t* to, Bytes gray) { L::StoreAligned(to, gray); }

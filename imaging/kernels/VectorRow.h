@@ -53,9 +53,9 @@ inline bool MoreThanThreeBits(std::uint32_t bits) {
 //  1. the vector arithmetic for every block, into a small buffer of gray bytes
 //     (blocks with many hits correct their neutral grays there too) and the
 //     block's hits left as bits;
-//  2. the blocks with hits left, found from those bits all at once, and their
-//     hits one by one through the table, from the pixels, which are still as
-//     they were;
+//  2. the blocks with hits left, found from a word with a bit per block that
+//     pass 1 sets, and their hits one by one through the table, from the
+//     pixels, which are still as they were;
 //  3. the gray bytes spread back into the pixels.
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
@@ -78,11 +78,16 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     };
 
     alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
-    alignas(64) std::uint32_t hitsLeft[kChunkBlocks] = {};
+    std::uint32_t hitsLeft[kChunkBlocks];
     std::uint8_t* p = row;
     std::int32_t left = width;
     while (left >= kPixels) {
         const std::int32_t blocks = left / kPixels < kChunkBlocks ? left / kPixels : kChunkBlocks;
+        // Bit b set when block b has hits left: kept in a register, so that
+        // pass 2 needs no second look at the blocks' words (a vector load of
+        // words just stored one by one waits for them to reach the cache) and
+        // no branch in pass 1 depends on whether a block has any.
+        std::uint32_t blocksWithHits = 0;
         // Unrolled: the loops' own counting and branching are a good share of
         // the work per block (measured: a few per cent faster).
 #pragma GCC unroll 8
@@ -111,12 +116,9 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             }
             t.StoreGrays(grays + b * kPixels, gray);
             hitsLeft[b] = hits;
+            blocksWithHits |= std::uint32_t{hits != 0} << b;
         }
-        // Bit b for each of the chunk's blocks with hits left: no branch in
-        // the loop above depends on whether a block has any.
-        const std::uint32_t inChunk = blocks < 32 ? (1u << blocks) - 1u : ~0u;
-        for (std::uint32_t withHits = Target::NonZeroWords(hitsLeft) & inChunk; withHits != 0;
-             withHits &= withHits - 1) {
+        for (std::uint32_t withHits = blocksWithHits; withHits != 0; withHits &= withHits - 1) {
             const int b = __builtin_ctz(withHits);
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             std::uint8_t* blockGrays = grays + b * kPixels;
