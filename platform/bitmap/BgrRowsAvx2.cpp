@@ -195,10 +195,6 @@ std::size_t WriteGroups(std::size_t width, std::uint8_t* out, bool stream, Group
     return x;
 }
 
-}  // namespace
-
-namespace {
-
 template <bool InPlace>
 std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
                     std::uint8_t* out, bool stream) {

@@ -235,8 +235,10 @@ constexpr std::size_t kStreamedResultBytes = std::size_t{32} << 20;
 // Whether the 32-pixel row writers run here.
 bool Avx2RowsHere() {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
-    __builtin_cpu_init();  // may run from a static initialiser, before the compiler's own probe
-    static const bool here = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    static const bool here = [] {
+        __builtin_cpu_init();  // may run from a static initialiser, before the compiler's own probe
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
     return here;
 #else
     return false;
@@ -253,26 +255,7 @@ class RowConverter {
     // `resultBytes`: the size of the whole result, which decides whether its
     // rows are written past the cache.
     RowConverter(const TBitmap& bitmap, std::size_t resultBytes)
-        : bits_(bitmap.BitsPerPixel()),
-          fields_(EffectiveMasks(bitmap.Masks(), bits_)),
-          fourPixels_(bits_ == 16 || bits_ == 32
-                          ? FourPixelScaler::For(EffectiveMasks(bitmap.Masks(), bits_))
-                          : std::nullopt),
-          wide_(Avx2RowsHere()),
-          stream_(resultBytes >= kStreamedResultBytes) {
-        if (bits_ <= 8) {
-            const auto& palette = bitmap.Palette();
-            images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
-            for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
-                images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
-            }
-        } else if (bits_ == 16 && !fourPixels_) {
-            images_.resize(std::size_t{1} << 16);
-            for (std::uint32_t word = 0; word < images_.size(); ++word) {
-                images_[word] =
-                    fields_.HaveTables() ? fields_.Tables()(word) : fields_.Scaled(word);
-            }
-        }
+        : RowConverter(bitmap, EffectiveMasks(bitmap.Masks(), bitmap.BitsPerPixel()), resultBytes) {
     }
 
     void ToBgr(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
@@ -311,6 +294,28 @@ class RowConverter {
     }
 
   private:
+    // `masks`: the bitmap's effective masks, worked out once for both readers of them.
+    RowConverter(const TBitmap& bitmap, const TChannelMasks& masks, std::size_t resultBytes)
+        : bits_(bitmap.BitsPerPixel()),
+          fields_(masks),
+          fourPixels_(bits_ == 16 || bits_ == 32 ? FourPixelScaler::For(masks) : std::nullopt),
+          wide_(Avx2RowsHere()),
+          stream_(resultBytes >= kStreamedResultBytes) {
+        if (bits_ <= 8) {
+            const auto& palette = bitmap.Palette();
+            images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
+            for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
+                images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
+            }
+        } else if (bits_ == 16 && !fourPixels_) {
+            images_.resize(std::size_t{1} << 16);
+            for (std::uint32_t word = 0; word < images_.size(); ++word) {
+                images_[word] =
+                    fields_.HaveTables() ? fields_.Tables()(word) : fields_.Scaled(word);
+            }
+        }
+    }
+
     // The pixels the 32-pixel writer does, from the first on.
     std::size_t WideIndexes8(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
