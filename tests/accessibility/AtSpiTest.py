@@ -177,6 +177,7 @@ class AssistiveTechnology:
         gi.require_version("Atspi", "2.0")
         from gi.repository import Atspi, GLib
         self.Atspi = Atspi
+        self.GLib = GLib
         self.context = GLib.MainContext.default()
         self.application = self.wait_for(lambda: self.find_application(machine.program.pid),
                                          "the program on the accessibility bus")
@@ -217,7 +218,15 @@ class AssistiveTechnology:
         found = []
         for i in range(self.application.get_child_count()):
             child = self.application.get_child_at_index(i)
-            if child is not None and child.get_role() == role:
+            try:
+                child_role = child.get_role() if child is not None else None
+            except self.GLib.Error as error:
+                # A window that closed between the listing and this question
+                # is no longer there; any other fault still counts.
+                if "No such object" not in error.message:
+                    raise
+                continue
+            if child_role == role:
                 found.append(child)
         return found
 
