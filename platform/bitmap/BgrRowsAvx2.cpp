@@ -1,7 +1,9 @@
 // Built with -mavx2 -mfma: call only where the processor has both. Nothing
 // here may be an inline function that other files also use (a member of a
 // shared header, a library template): an unoptimised build would emit it here
-// with AVX2 code, and the linker could pick this copy for every caller.
+// with AVX2 code, and the linker could pick this copy for every caller. So
+// ChannelField's members are read here, its functions only run as this file
+// is compiled (the build checks that this object defines nothing weak).
 #include "platform/bitmap/BgrRowsAvx2.h"
 
 #include <immintrin.h>
@@ -13,22 +15,19 @@
 namespace bgr_avx2 {
 namespace {
 
-bool AllHaveMagic(const ScaledFields& fields) {
-    return fields.blue.magic != 0 && fields.green.magic != 0 && fields.red.magic != 0;
-}
-
-// Eight lanes of one field's shift, mask and factor. A field below the word's
-// top bit is scaled in place, without the shift: its bits as a float are
-// v * 2^shift exactly (16 bits at most), and times factor * 2^-shift that is
-// the same product, rounded the same, as v * factor.
-struct LaneField {
+// A channel field's single-precision form (see ChannelField) in eight 32-bit
+// lanes. A field below the word's top bit is scaled in place, without the
+// shift: its bits as a float are v * 2^shift exactly (16 bits at most), and
+// times factor * 2^-shift that is the same product, rounded the same, as
+// v * factor.
+struct FloatLanes {
     __m128i shift;
     __m256i mask;
     __m256 factor;
     bool inPlace;
     static constexpr float kToUnits = 12582912.0f;  // 1.5 * 2^23: see Scale
 
-    explicit LaneField(const ScaledField& field)
+    explicit FloatLanes(const ChannelField& field)
         : inPlace((std::uint64_t{field.max} << field.shift) <= 0x7FFFFFFF) {
         const unsigned by = inPlace ? 0 : field.shift;
         shift = _mm_cvtsi32_si128(static_cast<int>(by));
@@ -40,9 +39,7 @@ struct LaneField {
     // Eight pixels' values of the field times factor, rounded to nearest, in
     // the low bits of floats' bits: with 1.5 * 2^23 added the float's unit is
     // 1, and its bits are 0x4B400000 plus the integer (below 256: bytes 0 and
-    // 1 hold it). Rounding v * factor to nearest gives what truncating
-    // v * factor + 0.5 does (ScaledField): the quotient lies at least
-    // 1 / (2 max) from every half-integer (the tests check every value).
+    // 1 hold it).
     template <bool InPlace>
     __m256i Scale(__m256i words) const {
         const __m256i values = InPlace ? _mm256_and_si256(words, mask)
@@ -52,9 +49,10 @@ struct LaneField {
     }
 };
 
-struct LaneFields {
-    LaneField blue, green, red;
-    explicit LaneFields(const ScaledFields& fields)
+// The three fields of eight pixels in that form.
+struct FloatPixels {
+    FloatLanes blue, green, red;
+    explicit FloatPixels(const ChannelFields& fields)
         : blue(fields.blue), green(fields.green), red(fields.red) {}
 
     bool InPlace() const { return blue.inPlace && green.inPlace && red.inPlace; }
@@ -68,23 +66,87 @@ struct LaneFields {
     }
 };
 
-// Sixteen lanes of one field of at most 8 bits, scaled in 16-bit integers.
-struct NarrowLaneField {
-    __m128i shift, magicShift;
-    __m256i max, rounding, magic;
+// Fields of up to 8 bits in 16-bit pixels are scaled in 16-bit integers
+// instead, sixteen at a time: with n = v * 255 + (max - 1) / 2 (below 2^16),
+// ToByte(v) is n / max, which is (n * multiplier) >> (16 + extraShift) for the
+// division found here for the field's width, checked for every value as this
+// file is compiled.
+struct Division16 {
+    std::uint16_t multiplier = 0;  // 0: none found
+    unsigned extraShift = 0;
+};
 
-    explicit NarrowLaneField(const ScaledField& field)
+constexpr Division16 FindDivision16(unsigned width) {
+    const ChannelField field((1u << width) - 1);
+    for (unsigned s = 16; s-- > 0;) {
+        const std::uint64_t candidate =
+            ((std::uint64_t{1} << (16 + s)) + field.max - 1) / field.max;
+        if (candidate > 0xFFFF) {
+            continue;
+        }
+        bool exact = true;
+        for (std::uint32_t v = 0; v <= field.max && exact; ++v) {
+            const std::uint64_t n = v * 255 + (field.max - 1) / 2;
+            exact = ((n * candidate) >> (16 + s)) == field.ToByte(v);
+        }
+        if (exact) {
+            return {static_cast<std::uint16_t>(candidate), s};
+        }
+    }
+    return {};
+}
+
+constexpr unsigned kWidestDivision16 = 8;
+
+// By width (a plain array: a library template's members used here would be
+// compiled for AVX2, see the top of the file).
+struct Divisions16 {
+    Division16 byWidth[kWidestDivision16 + 1];
+};
+
+constexpr Divisions16 kDivisions16 = [] {
+    Divisions16 divisions{};
+    for (unsigned width = 1; width <= kWidestDivision16; ++width) {
+        divisions.byWidth[width] = FindDivision16(width);
+    }
+    return divisions;
+}();
+
+// From 2 bits on (a 1-bit field's n / 1 would need a multiplier of 2^16).
+constexpr bool EveryWidthFrom2HasItsDivision16() {
+    for (unsigned width = 2; width <= kWidestDivision16; ++width) {
+        if (kDivisions16.byWidth[width].multiplier == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryWidthFrom2HasItsDivision16());
+
+constexpr bool HasDivision16(const ChannelField& field) {
+    return field.width <= kWidestDivision16 && kDivisions16.byWidth[field.width].multiplier != 0;
+}
+
+// A channel field of up to 8 bits in that form, in sixteen 16-bit lanes.
+struct IntegerLanes {
+    __m128i shift, extraShift;
+    __m256i max, rounding, multiplier;
+
+    explicit IntegerLanes(const ChannelField& field)
         : shift(_mm_cvtsi32_si128(static_cast<int>(field.shift))),
-          magicShift(_mm_cvtsi32_si128(static_cast<int>(field.magicShift))),
+          extraShift(
+              _mm_cvtsi32_si128(static_cast<int>(kDivisions16.byWidth[field.width].extraShift))),
           max(_mm256_set1_epi16(static_cast<short>(field.max))),
           rounding(_mm256_set1_epi16(static_cast<short>((field.max - 1) / 2))),
-          magic(_mm256_set1_epi16(static_cast<short>(field.magic))) {}
+          multiplier(
+              _mm256_set1_epi16(static_cast<short>(kDivisions16.byWidth[field.width].multiplier))) {
+    }
 
     __m256i Scale(__m256i words) const {
         const __m256i values = _mm256_and_si256(_mm256_srl_epi16(words, shift), max);
         const __m256i n =
             _mm256_add_epi16(_mm256_mullo_epi16(values, _mm256_set1_epi16(255)), rounding);
-        return _mm256_srl_epi16(_mm256_mulhi_epu16(n, magic), magicShift);
+        return _mm256_srl_epi16(_mm256_mulhi_epu16(n, multiplier), extraShift);
     }
 };
 
@@ -196,7 +258,7 @@ std::size_t WriteGroups(std::size_t width, std::uint8_t* out, bool stream, Group
 }
 
 template <bool InPlace>
-std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
+std::size_t Words32(const std::uint8_t* row, std::size_t width, const FloatPixels& lanes,
                     std::uint8_t* out, bool stream) {
     return WriteGroups(width, out, stream,
                        [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
@@ -212,7 +274,7 @@ std::size_t Words32(const std::uint8_t* row, std::size_t width, const LaneFields
 }
 
 template <bool InPlace>
-std::size_t Words16(const std::uint8_t* row, std::size_t width, const LaneFields& lanes,
+std::size_t Words16(const std::uint8_t* row, std::size_t width, const FloatPixels& lanes,
                     std::uint8_t* out, bool stream) {
     return WriteGroups(
         width, out, stream, [row, &lanes](auto streamed, std::size_t x, std::uint8_t* to) {
@@ -234,17 +296,17 @@ struct SixteenWords {
 
 }  // namespace
 
-std::size_t FromWords32(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,
+std::size_t FromWords32(const std::uint8_t* row, std::size_t width, const ChannelFields& fields,
                         std::uint8_t* out, bool stream) {
-    const LaneFields lanes(fields);
+    const FloatPixels lanes(fields);
     return lanes.InPlace() ? Words32<true>(row, width, lanes, out, stream)
                            : Words32<false>(row, width, lanes, out, stream);
 }
 
-std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const ScaledFields& fields,
+std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const ChannelFields& fields,
                         std::uint8_t* out, bool stream) {
-    if (AllHaveMagic(fields)) {
-        const NarrowLaneField blue(fields.blue), green(fields.green), red(fields.red);
+    if (HasDivision16(fields.blue) && HasDivision16(fields.green) && HasDivision16(fields.red)) {
+        const IntegerLanes blue(fields.blue), green(fields.green), red(fields.red);
         const auto sixteen = [&](const std::uint8_t* pixels) {
             const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
             const __m256i blueGreen =
@@ -266,7 +328,7 @@ std::size_t FromWords16(const std::uint8_t* row, std::size_t width, const Scaled
             Write<decltype(streamed)::value>(to, quads);
         });
     }
-    const LaneFields lanes(fields);
+    const FloatPixels lanes(fields);
     return lanes.InPlace() ? Words16<true>(row, width, lanes, out, stream)
                            : Words16<false>(row, width, lanes, out, stream);
 }

@@ -1,4 +1,4 @@
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <optional>
@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/bitmap/BgrRowsAvx2.h"
-#include "platform/bitmap/ChannelScale.h"
-#include "platform/bitmap/ScaledField.h"
+#include "platform/bitmap/ChannelField.h"
 #include "platform/bitmap/TBitmap.h"
 
 namespace {
@@ -77,154 +76,94 @@ void WriteBgrRow(std::uint8_t* out, std::size_t begin, std::size_t width, ImageA
     std::memcpy(out + 3 * (width - 1), &last, 3);
 }
 
-// One channel of a 16- or 32-bit pixel, scaled to 8 bits and placed at its
-// byte of a BgrImage, through a table when the field is narrow enough for one
-// (16 bits or less, as always in practice).
-class FieldTable {
-  public:
-    FieldTable(std::uint32_t mask, int channelByte)
-        : scale_(mask),
-          mask_(mask),
-          shift_(mask == 0 ? 0 : std::countr_zero(mask)),
-          channelByte_(channelByte) {
-        const std::uint64_t max = mask == 0 ? 0 : std::uint64_t{mask} >> shift_;
-        if (max <= 0xFFFF) {
-            table_.resize(max + 1);
-            for (std::uint32_t v = 0; v <= max; ++v) {
-                table_[v] = Place(scale_(v << shift_));
-            }
-        }
-    }
+// A pixel's fields scaled to 8 bits and placed at their bytes of a BgrImage.
+BgrImage ImageOf(const ChannelFields& fields, std::uint32_t pixel) {
+    return ImageOf(fields.blue.ByteOf(pixel), fields.green.ByteOf(pixel), fields.red.ByteOf(pixel));
+}
 
-    bool HasTable() const { return !table_.empty(); }
-
-    // The table by value, for the row loops: every store of theirs goes
-    // through a byte pointer, which could alias anything reached through
-    // `this`, so members would be loaded again for every pixel.
-    struct Lookup {
-        const BgrImage* table;
-        std::uint32_t mask;
-        int shift;
-        BgrImage operator()(std::uint32_t pixel) const { return table[(pixel & mask) >> shift]; }
-    };
-    // Only when HasTable().
-    Lookup Table() const { return {table_.data(), mask_, shift_}; }
-    BgrImage Scaled(std::uint32_t pixel) const { return Place(scale_(pixel)); }
-
-  private:
-    BgrImage Place(std::uint8_t value) const {
-        std::uint8_t bytes[4] = {0, 0, 0, 0};
-        bytes[channelByte_] = value;
-        BgrImage image = 0;
-        std::memcpy(&image, bytes, sizeof image);
-        return image;
-    }
-
-    ChannelScale scale_;
-    std::uint32_t mask_;
-    int shift_;
-    int channelByte_;
-    std::vector<BgrImage> table_;
-};
-
-// The three channels of a 16- or 32-bit pixel.
-class Fields {
-  public:
-    explicit Fields(const TChannelMasks& masks)
-        : blue_(masks.blue, 0), green_(masks.green, 1), red_(masks.red, 2) {}
-
-    bool HaveTables() const { return blue_.HasTable() && green_.HasTable() && red_.HasTable(); }
-    struct Lookup {
-        FieldTable::Lookup blue, green, red;
-        BgrImage operator()(std::uint32_t pixel) const {
-            return blue(pixel) | green(pixel) | red(pixel);
-        }
-    };
-    // Only when HaveTables().
-    Lookup Tables() const { return {blue_.Table(), green_.Table(), red_.Table()}; }
-    BgrImage Scaled(std::uint32_t pixel) const {
-        return blue_.Scaled(pixel) | green_.Scaled(pixel) | red_.Scaled(pixel);
-    }
-
-  private:
-    FieldTable blue_;
-    FieldTable green_;
-    FieldTable red_;
-};
-
-// 16- or 32-bit pixels four at a time in vector arithmetic (the compiler's
-// vector types: SSE2 on x86-64, NEON on ARM), for little-endian hosts, each
-// field scaled as ScaledField says.
-class FourPixelScaler {
-  public:
-    static std::optional<FourPixelScaler> For(const TChannelMasks& masks) {
-        if constexpr (std::endian::native != std::endian::little) {
-            return std::nullopt;
-        }
-        const std::optional<ScaledFields> fields =
-            ScaledFields::Of(masks.blue, masks.green, masks.red);
-        if (!fields) {
-            return std::nullopt;
-        }
-        return FourPixelScaler(*fields);
-    }
-
-    const ScaledFields& Fields() const { return fields_; }
-
-    // Writes the row's pixels from `begin` on four at a time, as long as at
-    // least one pixel is left after them (it is written last, byte by byte, by
-    // the caller's loop); gives the index of the first pixel not written.
-    template <std::size_t Bytes>
-    std::size_t Write(const std::uint8_t* row, std::size_t begin, std::size_t width,
-                      std::uint8_t* out) const {
-        std::size_t x = begin;
-        for (; x + 4 < width; x += 4) {
-            const Words words = LoadFour<Bytes>(row + Bytes * x);
-            const Words images = Scale(words, fields_.blue) | (Scale(words, fields_.green) << 8) |
-                                 (Scale(words, fields_.red) << 16);
-            // Twelve bytes from the four images' first three each.
-            Pairs pairs;
-            std::memcpy(&pairs, &images, sizeof pairs);
-            const std::uint64_t first = pairs[0], second = pairs[1];
-            const std::uint64_t low =
-                (first & 0xFFFFFFu) | ((first >> 8) & 0xFFFFFF000000u) | (second << 48);
-            const auto high = static_cast<std::uint32_t>(((second >> 16) & 0xFFu) |
-                                                         ((second >> 24) & 0xFFFFFF00u));
-            std::memcpy(out + 3 * x, &low, sizeof low);
-            std::memcpy(out + 3 * x + sizeof low, &high, sizeof high);
-        }
-        return x;
-    }
-
-  private:
+// Writes a row's 16- or 32-bit pixels from `begin` on four at a time, in the
+// compiler's vector arithmetic (SSE2 on x86-64, NEON on ARM), each field in
+// its single-precision form, for little-endian hosts; as long as at least one
+// pixel is left after them (the caller writes the last ones one by one).
+// Gives the index of the first pixel not written.
+template <std::size_t Bytes>
+std::size_t WriteFourInFloats(const std::uint8_t* row, std::size_t begin, std::size_t width,
+                              const ChannelFields& fields, std::uint8_t* out) {
     using Words = std::uint32_t __attribute__((vector_size(16)));
     using HalfWords = std::uint16_t __attribute__((vector_size(8)));
     using SignedWords = std::int32_t __attribute__((vector_size(16)));
     using Floats = float __attribute__((vector_size(16)));
     using Pairs = std::uint64_t __attribute__((vector_size(16)));
-
-    template <std::size_t Bytes>
-    static Words LoadFour(const std::uint8_t* pixels) {
-        if constexpr (Bytes == 4) {
-            Words words;
-            std::memcpy(&words, pixels, sizeof words);
-            return words;
-        } else {
-            HalfWords halves;
-            std::memcpy(&halves, pixels, sizeof halves);
-            return __builtin_convertvector(halves, Words);
-        }
-    }
-
-    static Words Scale(Words words, const ScaledField& field) {
+    const auto scale = [](Words words, const ChannelField& field) {
         const auto values = reinterpret_cast<SignedWords>((words >> field.shift) & field.max);
         const Floats scaled = __builtin_convertvector(values, Floats) * field.factor + 0.5f;
         return reinterpret_cast<Words>(__builtin_convertvector(scaled, SignedWords));
+    };
+    std::size_t x = begin;
+    for (; x + 4 < width; x += 4) {
+        Words words;
+        if constexpr (Bytes == 4) {
+            std::memcpy(&words, row + 4 * x, sizeof words);
+        } else {
+            HalfWords halves;
+            std::memcpy(&halves, row + 2 * x, sizeof halves);
+            words = __builtin_convertvector(halves, Words);
+        }
+        const Words images = scale(words, fields.blue) | (scale(words, fields.green) << 8) |
+                             (scale(words, fields.red) << 16);
+        // Twelve bytes from the four images' first three each.
+        Pairs pairs;
+        std::memcpy(&pairs, &images, sizeof pairs);
+        const std::uint64_t first = pairs[0], second = pairs[1];
+        const std::uint64_t low =
+            (first & 0xFFFFFFu) | ((first >> 8) & 0xFFFFFF000000u) | (second << 48);
+        const auto high =
+            static_cast<std::uint32_t>(((second >> 16) & 0xFFu) | ((second >> 24) & 0xFFFFFF00u));
+        std::memcpy(out + 3 * x, &low, sizeof low);
+        std::memcpy(out + 3 * x + sizeof low, &high, sizeof high);
+    }
+    return x;
+}
+
+// Each field's every value scaled and placed as a BgrImage, for pixels read
+// one by one: three lookups instead of three divisions. For fields whose
+// largest value is at most 0xFFFF (as always in practice).
+class FieldImageTables {
+  public:
+    static constexpr std::uint32_t kLargestMax = 0xFFFF;
+
+    explicit FieldImageTables(const ChannelFields& fields)
+        : fields_(fields),
+          blue_(Table(fields.blue, 0)),
+          green_(Table(fields.green, 1)),
+          red_(Table(fields.red, 2)) {}
+
+    // The tables by value, for the row loops: every store of theirs goes
+    // through a byte pointer, which could alias anything reached through
+    // `this`, so members would be loaded again for every pixel.
+    struct Lookup {
+        ChannelFields fields;
+        const BgrImage *blue, *green, *red;
+        BgrImage operator()(std::uint32_t pixel) const {
+            return blue[fields.blue.ValueOf(pixel)] | green[fields.green.ValueOf(pixel)] |
+                   red[fields.red.ValueOf(pixel)];
+        }
+    };
+    Lookup Tables() const { return {fields_, blue_.data(), green_.data(), red_.data()}; }
+
+  private:
+    static std::vector<BgrImage> Table(const ChannelField& field, int channelByte) {
+        std::vector<BgrImage> table(field.max + 1);
+        for (std::uint32_t v = 0; v <= field.max; ++v) {
+            std::uint8_t bytes[4] = {0, 0, 0, 0};
+            bytes[channelByte] = field.ToByte(v);
+            std::memcpy(&table[v], bytes, sizeof bytes);
+        }
+        return table;
     }
 
-    explicit FourPixelScaler(const ScaledFields& fields) : fields_(fields) {}
-
-    ScaledFields fields_;
+    ChannelFields fields_;
+    std::vector<BgrImage> blue_, green_, red_;
 };
 
 // Results from this size on are written past the cache, as a large memcpy
@@ -245,17 +184,42 @@ bool Avx2RowsHere() {
 #endif
 }
 
+// How a bitmap's 16- or 32-bit pixels are turned into BgrImages.
+enum class WordPath {
+    kInFloats,  // every field in its single-precision form, in vector arithmetic
+    kByTables,  // through FieldImageTables
+    kOneByOne,  // each field scaled for each pixel
+};
+
 // Turns the rows of one bitmap into blue, green, red rows; built once per
-// conversion, not per pixel. 16- and 32-bit pixels with usual fields are scaled
-// in vector arithmetic, eight at a time where the processor allows; other
-// pixels go through a table of whole pixels where one is small (a colour
-// table; all 65536 16-bit words), else of fields.
+// conversion, not per pixel. 16- and 32-bit pixels with usual fields are
+// scaled in vector arithmetic, 32 at a time where the processor allows, then
+// four at a time; other pixels go through tables: of colours for the
+// indexed depths, of each field's values for the others.
 class RowConverter {
   public:
     // `resultBytes`: the size of the whole result, which decides whether its
     // rows are written past the cache.
     RowConverter(const TBitmap& bitmap, std::size_t resultBytes)
-        : RowConverter(bitmap, EffectiveMasks(bitmap.Masks(), bitmap.BitsPerPixel()), resultBytes) {
+        : bits_(bitmap.BitsPerPixel()),
+          wide_(Avx2RowsHere()),
+          stream_(resultBytes >= kStreamedResultBytes) {
+        if (bits_ <= 8) {
+            const auto& palette = bitmap.Palette();
+            images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
+            for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
+                images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
+            }
+            return;
+        }
+        const ChannelFields& fields = fields_.emplace(bitmap.Masks(), bits_);
+        if (std::endian::native == std::endian::little && fields.ScaleInFloats()) {
+            path_ = WordPath::kInFloats;
+        } else if (std::max({fields.blue.max, fields.green.max, fields.red.max}) <=
+                   FieldImageTables::kLargestMax) {
+            path_ = WordPath::kByTables;
+            tables_.emplace(fields);
+        }
     }
 
     void ToBgr(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
@@ -266,24 +230,10 @@ class RowConverter {
                             [row, images](std::size_t x) { return images[row[x]]; });
                 break;
             case 16:
-                if (fourPixels_) {
-                    WriteScaled<2>(row, width, out);
-                } else {
-                    WriteBgrRow(out, 0, width,
-                                [row, images](std::size_t x) { return images[WordAt<2>(row, x)]; });
-                }
+                WordsToBgr<2>(row, width, out);
                 break;
             case 32:
-                if (fourPixels_) {
-                    WriteScaled<4>(row, width, out);
-                } else if (fields_.HaveTables()) {
-                    const Fields::Lookup lookup = fields_.Tables();
-                    WriteBgrRow(out, 0, width,
-                                [row, lookup](std::size_t x) { return lookup(WordAt<4>(row, x)); });
-                } else {
-                    WriteBgrRow(out, 0, width,
-                                [&](std::size_t x) { return fields_.Scaled(WordAt<4>(row, x)); });
-                }
+                WordsToBgr<4>(row, width, out);
                 break;
             default: {  // 1, 2 or 4 bits
                 const auto bits = static_cast<unsigned>(bits_);
@@ -294,28 +244,6 @@ class RowConverter {
     }
 
   private:
-    // `masks`: the bitmap's effective masks, worked out once for both readers of them.
-    RowConverter(const TBitmap& bitmap, const TChannelMasks& masks, std::size_t resultBytes)
-        : bits_(bitmap.BitsPerPixel()),
-          fields_(masks),
-          fourPixels_(bits_ == 16 || bits_ == 32 ? FourPixelScaler::For(masks) : std::nullopt),
-          wide_(Avx2RowsHere()),
-          stream_(resultBytes >= kStreamedResultBytes) {
-        if (bits_ <= 8) {
-            const auto& palette = bitmap.Palette();
-            images_.assign(std::size_t{1} << bits_, ImageOf(0, 0, 0));  // missing: black
-            for (std::size_t i = 0; i < palette.size() && i < images_.size(); ++i) {
-                images_[i] = ImageOf(palette[i].blue, palette[i].green, palette[i].red);
-            }
-        } else if (bits_ == 16 && !fourPixels_) {
-            images_.resize(std::size_t{1} << 16);
-            for (std::uint32_t word = 0; word < images_.size(); ++word) {
-                images_[word] =
-                    fields_.HaveTables() ? fields_.Tables()(word) : fields_.Scaled(word);
-            }
-        }
-    }
-
     // The pixels the 32-pixel writer does, from the first on.
     std::size_t WideIndexes8(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
@@ -327,29 +255,50 @@ class RowConverter {
         return 0;
     }
 
-    // 16- or 32-bit pixels through the vector writers, the last ones (at
-    // least one) through the fields' scaling one by one.
     template <std::size_t Bytes>
-    void WriteScaled(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+    void WordsToBgr(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+        const ChannelFields& fields = *fields_;
+        switch (path_) {
+            case WordPath::kInFloats:
+                WriteInFloats<Bytes>(row, width, out);
+                break;
+            case WordPath::kByTables: {
+                const FieldImageTables::Lookup lookup = tables_->Tables();
+                WriteBgrRow(out, 0, width,
+                            [row, lookup](std::size_t x) { return lookup(WordAt<Bytes>(row, x)); });
+                break;
+            }
+            case WordPath::kOneByOne:
+                WriteBgrRow(out, 0, width,
+                            [&](std::size_t x) { return ImageOf(fields, WordAt<Bytes>(row, x)); });
+                break;
+        }
+    }
+
+    // Through the 32-pixel writers, then four at a time, the last ones (at
+    // least one) one by one.
+    template <std::size_t Bytes>
+    void WriteInFloats(const std::uint8_t* row, std::size_t width, std::uint8_t* out) const {
+        const ChannelFields& fields = *fields_;
         std::size_t done = 0;
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
         if (wide_) {
-            done = Bytes == 2
-                       ? bgr_avx2::FromWords16(row, width, fourPixels_->Fields(), out, stream_)
-                       : bgr_avx2::FromWords32(row, width, fourPixels_->Fields(), out, stream_);
+            done = Bytes == 2 ? bgr_avx2::FromWords16(row, width, fields, out, stream_)
+                              : bgr_avx2::FromWords32(row, width, fields, out, stream_);
         }
 #endif
-        done = fourPixels_->Write<Bytes>(row, done, width, out);
+        done = WriteFourInFloats<Bytes>(row, done, width, fields, out);
         WriteBgrRow(out, done, width,
-                    [&](std::size_t x) { return fields_.Scaled(WordAt<Bytes>(row, x)); });
+                    [&](std::size_t x) { return ImageOf(fields, WordAt<Bytes>(row, x)); });
     }
 
     int bits_;
-    Fields fields_;
-    std::optional<FourPixelScaler> fourPixels_;  // 16 or 32 bits with usual fields
-    bool wide_;                                  // 32-pixel writers
-    bool stream_;                                // their stores past the cache
-    std::vector<BgrImage> images_;               // by colour index or 16-bit word
+    bool wide_;                               // 32-pixel writers
+    bool stream_;                             // their stores past the cache
+    std::vector<BgrImage> images_;            // by colour index
+    std::optional<ChannelFields> fields_;     // 16 and 32 bits
+    WordPath path_ = WordPath::kOneByOne;     // for those
+    std::optional<FieldImageTables> tables_;  // on that path
 };
 
 }  // namespace
@@ -371,11 +320,10 @@ TRgb TBitmap::Pixel(std::int32_t x, std::int32_t y) const {
         return TRgb{palette_[index].red, palette_[index].green, palette_[index].blue};
     }
     // 16 or 32 bits: scaled fields, without building a whole reader per pixel.
-    const TChannelMasks masks = EffectiveMasks(masks_, bitsPerPixel_);
+    const ChannelFields fields(masks_, bitsPerPixel_);
     const std::uint32_t word =
         bitsPerPixel_ == 16 ? WordAt<2>(row, column) : WordAt<4>(row, column);
-    return TRgb{ChannelScale(masks.red)(word), ChannelScale(masks.green)(word),
-                ChannelScale(masks.blue)(word)};
+    return TRgb{fields.red.ByteOf(word), fields.green.ByteOf(word), fields.blue.ByteOf(word)};
 }
 
 TBitmap TBitmap::ToRgb24() const {
