@@ -217,6 +217,8 @@ TEST(Bitmap, ToRgb24GivesWhatPixelReads) {
         {32, {}, "32 (8-8-8)"},
         {32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, "32 (10-10-10)"},
         {32, {0xFFFF0000, 0x0000FF00, 0x000000F0, 0}, "32 (16-8-4)"},
+        {16, {0x7C00, 0x03E0, 0, 0}, "16 (5-5-0)"},  // a channel without bits: field tables
+        {32, {0xFFFFF000, 0x00000F00, 0x000000F0, 0}, "32 (20-4-4)"},  // a field of over 16 bits
     };
     std::mt19937 rng(5);
     for (const Kind& kind : kinds) {
