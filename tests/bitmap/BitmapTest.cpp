@@ -366,8 +366,9 @@ TEST(Bitmap, CreateRefusesWhatCannotExist) {
 
 }  // namespace
 
-// The checks of debug builds. Release builds leave them out for speed; the
-// sanitizer build of ./test.sh is a debug build and runs these.
+// The checks of debug builds. Release builds leave them out for speed, and
+// these tests with them; the sanitizer build of ./test.sh (build-asan/, a
+// Debug build) runs them.
 #ifndef NDEBUG
 TEST(BitmapDebugChecks, ScanLineRefusesARowOutsideTheBitmap) {
     TBitmap bitmap = TBitmap::Create(4, 3, 24);
@@ -404,9 +405,5 @@ TEST(BitmapDebugChecks, RowsOfPixelsHeldAloneMayBeWrittenAgain) {
     row[1] = 8;
     EXPECT_EQ(bitmap.ScanLine(1)[0], 7);
     EXPECT_EQ(bitmap.ScanLine(1)[1], 8);
-}
-#else
-TEST(BitmapDebugChecks, AreOnlyInDebugBuilds) {
-    GTEST_SKIP() << "row and shared-pixel checks are compiled into debug builds only";
 }
 #endif
