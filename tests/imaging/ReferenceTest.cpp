@@ -116,7 +116,8 @@ struct ColourCase {
     std::uint8_t red, green, blue, gray;
 };
 
-// The cases that pin the arithmetic down; shared with the bitmap tests.
+// The cases that pin the arithmetic down (ConvertToGrayscale's test runs the
+// first six through the conversion).
 const ColourCase kColours[] = {
     {255, 255, 255, 255}, {0, 0, 0, 0},   {255, 0, 0, 76},  {0, 255, 0, 150},
     {0, 0, 255, 28},      {0, 10, 10, 6}, {10, 10, 10, 10}, {7, 7, 7, 6},
