@@ -4,6 +4,7 @@
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/LoadErrors.h"
+#include "platform/file/PictureBudget.h"
 #include "platform/file/ReadToEnd.h"
 
 namespace {
