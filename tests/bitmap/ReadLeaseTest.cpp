@@ -22,6 +22,7 @@
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadLease.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -119,6 +120,7 @@ class ReadLeaseTest : public ::testing::Test {
         dir_ = templ;
         file_ = (dir_ / "a07.BMP").string();
         ASSERT_TRUE(bmpgen::WriteRgb24(file_, 5, 3, Pattern));
+        MakeLeaseBreaksHarmless();  // as the program's start does
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -182,6 +184,7 @@ TEST_F(ReadLeaseTest, AHandlerOfTheProgramsOwnStays) {
     sigemptyset(&own.sa_mask);
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGIO, &own, &before), 0);
+    MakeLeaseBreaksHarmless();
     {
         std::optional<FileSource> file = FileSource::Open(file_);
         ASSERT_TRUE(file);
@@ -193,6 +196,27 @@ TEST_F(ReadLeaseTest, AHandlerOfTheProgramsOwnStays) {
     }
     EXPECT_GT(signalsSeen, 0) << "SIGIO did not reach the program's own handler";
     ::sigaction(SIGIO, &before, nullptr);
+}
+
+// Opening a file changes nothing in the process: without the start's setup
+// no lease is taken, and a writer gets in without ending the reader.
+TEST_F(ReadLeaseTest, WithoutTheSetUpAtStartAFileOpenTakesNoLease) {
+    const int outcome = RunInChild([&] {
+        ::signal(SIGIO, SIG_DFL);  // as in a process that skipped it
+        std::optional<FileSource> file = FileSource::Open(file_);
+        if (!file) {
+            return 10;
+        }
+        OtherWriter writer(file_, O_NONBLOCK);
+        if (writer.Outcome(5000ms) != 0) {
+            return 11;
+        }
+        struct sigaction now {};
+        ::sigaction(SIGIO, nullptr, &now);
+        return now.sa_handler == SIG_DFL ? 0 : 12;
+    });
+    EXPECT_EQ(outcome, 0) << "10: not opened; 11: the writer was kept out; 12: the file's open "
+                             "changed SIGIO's action";
 }
 
 // Where no lease can be had, the file is read as before: here a process that
