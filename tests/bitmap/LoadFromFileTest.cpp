@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LoadMessage.h"
+#include "TempFolder.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
@@ -25,20 +26,8 @@ bmpgen::Rgb Pattern(int x, int y) {
 
 class LoadFromFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "grayside-load-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-    fs::path previous_;
+    TempFolder folder_{"load"};
+    CurrentFolder inFolder_{folder_.Path()};
 };
 
 TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "LoadMessage.h"
+#include "TempFolder.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
@@ -115,17 +116,12 @@ class OtherWriter {
 class ReadLeaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "grayside-lease-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        file_ = (dir_ / "a07.BMP").string();
         ASSERT_TRUE(bmpgen::WriteRgb24(file_, 5, 3, Pattern));
         MakeLeaseBreaksHarmless();  // as the program's start does
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path dir_;
-    std::string file_;
+    TempFolder folder_{"lease"};
+    std::string file_ = (folder_.Path() / "a07.BMP").string();
 };
 
 TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
@@ -225,8 +221,9 @@ TEST_F(ReadLeaseTest, WithoutALeaseTheFileIsReadAsBefore) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to read a file of root's as another user";
     }
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
