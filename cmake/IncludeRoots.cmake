@@ -11,17 +11,38 @@
 # It is PUBLIC for libraries, INTERFACE for header-only ones and PRIVATE for
 # executables. The root is made afresh at every configure, so a prefix taken
 # out here is gone from the build too.
+#
+# A folder's subfolder named internal/ holds the module's private headers: it
+# goes into a second root that only <target> itself sees, so that
+#   #include "platform/bmp/internal/BmpValidate.h"
+# builds inside the decoder and fails in whatever links it.
 function(grayside_include_root target)
     set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
-    file(REMOVE_RECURSE ${root})  # removes the links, not what they point to
+    set(own_root ${CMAKE_BINARY_DIR}/include-roots/${target}-internal)
+    file(REMOVE_RECURSE ${root} ${own_root})  # removes the links, not what they point to
     foreach(prefix IN LISTS ARGN)
-        if(NOT IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${prefix})
+        set(folder ${PROJECT_SOURCE_DIR}/${prefix})
+        if(NOT IS_DIRECTORY ${folder})
             message(FATAL_ERROR "grayside_include_root(${target}): no folder ${prefix}")
         endif()
-        get_filename_component(parent ${root}/${prefix} DIRECTORY)
-        file(MAKE_DIRECTORY ${parent})
-        file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${prefix} ${root}/${prefix} SYMBOLIC)
+        if(IS_DIRECTORY ${folder}/internal)
+            # Everything but internal/, entry by entry.
+            file(MAKE_DIRECTORY ${root}/${prefix} ${own_root}/${prefix})
+            file(GLOB entries CONFIGURE_DEPENDS RELATIVE ${folder} ${folder}/*)
+            list(REMOVE_ITEM entries internal)
+            foreach(entry IN LISTS entries)
+                file(CREATE_LINK ${folder}/${entry} ${root}/${prefix}/${entry} SYMBOLIC)
+            endforeach()
+            file(CREATE_LINK ${folder}/internal ${own_root}/${prefix}/internal SYMBOLIC)
+        else()
+            get_filename_component(parent ${root}/${prefix} DIRECTORY)
+            file(MAKE_DIRECTORY ${parent})
+            file(CREATE_LINK ${folder} ${root}/${prefix} SYMBOLIC)
+        endif()
     endforeach()
+    if(IS_DIRECTORY ${own_root})
+        target_include_directories(${target} PRIVATE ${own_root})
+    endif()
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "INTERFACE_LIBRARY")
         set(scope INTERFACE)

@@ -2,8 +2,8 @@
 # Runs every libFuzzer binary of a fuzz build for a bounded time.
 #   fuzz/run.sh BUILD_DIR [SECONDS]
 # With GRAYSIDE_FUZZ_LIMITS=program the targets use the program's own memory
-# budget (512 MiB a picture) instead of their small one, and any single
-# allocation above it counts as a failure.
+# budget instead of their small one, and any single allocation above it counts
+# as a failure (each target sets libFuzzer's -malloc_limit_mb from it).
 # fuzz_NAME starts from a copy of fuzz/corpus/NAME in a temporary folder, so the
 # committed seeds stay as they are. A crash, leak or timeout makes it fail; the
 # input that caused it is kept in BUILD_DIR/fuzz-artifacts/.
@@ -25,12 +25,10 @@ if [[ -z "$binaries" ]]; then
 fi
 
 unit_timeout=10
-limits=()
 if [[ "${GRAYSIDE_FUZZ_LIMITS:-}" == program ]]; then
     # A picture at the budget takes seconds under the sanitizers: hundreds of
     # megabytes to decode and convert.
     unit_timeout=60
-    limits=(-malloc_limit_mb=512)
 fi
 
 status=0
@@ -46,7 +44,7 @@ for binary in $binaries; do
     echo "-- fuzz_$name: ${seconds} s, log $log"
     # The outer timeout is a backstop: libFuzzer stops itself after max_total_time.
     if timeout --kill-after=10 $((seconds + 60)) "$binary" "$corpus" \
-        -max_total_time="$seconds" -max_len=16384 -timeout="$unit_timeout" -rss_limit_mb=2048 "${limits[@]}" \
+        -max_total_time="$seconds" -max_len=16384 -timeout="$unit_timeout" -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts/$name-" -print_final_stats=1 >"$log" 2>&1; then
         grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|#[0-9]+ +DONE)' "$log" || true
     else

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/bmp/BmpError.h"
+#include "platform/file/PictureBudget.h"
 
 namespace {
 
@@ -46,11 +49,23 @@ void Use(const TBitmap& bitmap) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+// libFuzzer reads its flags after this call, from the arguments as left here.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const char* mode = std::getenv("GRAYSIDE_FUZZ_LIMITS");
-    if (mode != nullptr && std::strcmp(mode, "program") == 0) {
-        limits = BmpLimits{};
+    if (mode == nullptr || std::strcmp(mode, "program") != 0) {
+        return 0;
     }
+    limits = BmpLimits{kPictureBudgetBytes};
+    // No single allocation may exceed the budget either: the flag goes first,
+    // so that one given on the command line still wins.
+    static std::string mallocLimit =
+        "-malloc_limit_mb=" + std::to_string(kPictureBudgetBytes >> 20);
+    static std::vector<char*> arguments;
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, mallocLimit.data());
+    arguments.push_back(nullptr);
+    *argc += 1;
+    *argv = arguments.data();
     return 0;
 }
 

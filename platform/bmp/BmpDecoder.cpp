@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "platform/bmp/BmpError.h"
-#include "platform/bmp/BmpHeaders.h"
-#include "platform/bmp/BmpPixelPaths.h"
+#include "platform/bmp/internal/BmpHeaders.h"
+#include "platform/bmp/internal/BmpPixelPaths.h"
+#include "platform/bmp/internal/BmpValidate.h"
 
 namespace {
 

@@ -1,5 +1,32 @@
 #include "platform/bmp/BmpError.h"
 
+BmpFailure KindOf(BmpReason reason) {
+    switch (reason) {
+        case BmpReason::FileHeaderCut:
+        case BmpReason::InfoHeaderCut:
+        case BmpReason::MasksCut:
+        case BmpReason::ColourTableCut:
+        case BmpReason::PixelOffsetPastEnd:
+        case BmpReason::PixelsCut:
+            return BmpFailure::Truncated;
+        case BmpReason::Signature:
+        case BmpReason::InfoHeaderSize:
+        case BmpReason::Planes:
+        case BmpReason::Width:
+        case BmpReason::Height:
+        case BmpReason::BitCount:
+        case BmpReason::Compression:
+        case BmpReason::DepthForCompression:
+        case BmpReason::TopDownRle:
+        case BmpReason::Masks:
+        case BmpReason::PixelOffsetInHeaders:
+            return BmpFailure::Invalid;
+        case BmpReason::OverBudget:
+            return BmpFailure::TooLarge;
+    }
+    return BmpFailure::Invalid;  // not reached: the cases above name every reason
+}
+
 const char* BmpError::what() const noexcept {
     switch (reason_) {
         case BmpReason::FileHeaderCut:

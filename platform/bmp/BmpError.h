@@ -4,7 +4,7 @@
 #include <exception>
 
 // Why the decoder gave up: one reason per check, so that a test can tell
-// which check refused a file. The user sees only the kind of each (Failure).
+// which check refused a file. The user sees only the kind of each (KindOf).
 enum class BmpReason {
     // Cut short: the data ends before what the headers promise.
     FileHeaderCut,       // fewer than the 14 bytes of the file header
@@ -35,12 +35,9 @@ enum class BmpFailure {
     TooLarge,
 };
 
-constexpr BmpFailure KindOf(BmpReason reason) {
-    if (reason <= BmpReason::PixelsCut) {
-        return BmpFailure::Truncated;
-    }
-    return reason == BmpReason::OverBudget ? BmpFailure::TooLarge : BmpFailure::Invalid;
-}
+// What the user is told: the file is cut short, is no bitmap this program
+// reads, or is too large.
+BmpFailure KindOf(BmpReason reason);
 
 class BmpError : public std::exception {
   public:

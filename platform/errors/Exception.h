@@ -35,9 +35,13 @@ class EBitmapTooLarge : public Exception {
     using Exception::Exception;
 };
 
-// Memory ran out. The error display shows std::bad_alloc, from wherever it
-// comes, as this error's message.
+// Memory ran out: what the error display shows for std::bad_alloc, from
+// wherever it comes. No error of its own is raised for it.
+inline constexpr char kOutOfMemoryMessage[] = "内存不足";
+
+// The same text as an error, for a display that still builds one to read it;
+// nothing raises it.
 class EOutOfMemory : public Exception {
   public:
-    EOutOfMemory() : Exception("内存不足") {}
+    EOutOfMemory() : Exception(kOutOfMemoryMessage) {}
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <utility>
@@ -50,25 +51,33 @@ FileSource::~FileSource() {
     }
 }
 
+std::optional<std::size_t> FileSource::ReadSome(std::uint64_t offset,
+                                                std::span<std::uint8_t> destination) const {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        return std::nullopt;
+    }
+    // Large reads go in pieces: Linux moves at most about 2 GiB per call.
+    const std::size_t most = std::min(destination.size(), std::size_t{1} << 30);
+    for (;;) {
+        const ssize_t got =
+            ::pread(descriptor_, destination.data(), most, static_cast<off_t>(offset));
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+}
+
 bool FileSource::Read(std::uint64_t offset, std::span<std::uint8_t> destination) const {
-    std::uint8_t* next = destination.data();
-    std::size_t left = destination.size();
-    while (left > 0) {
-        if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
-            return false;
-        }
-        // Large reads go in pieces: Linux moves at most about 2 GiB per call.
-        const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
-        const ssize_t got = ::pread(descriptor_, next, chunk, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
+    while (!destination.empty()) {
+        const std::optional<std::size_t> got = ReadSome(offset, destination);
+        if (!got || *got == 0) {
             return false;  // error, or the file ended early (it shrank since Open)
         }
-        next += got;
-        left -= static_cast<std::size_t>(got);
-        offset += static_cast<std::uint64_t>(got);
+        destination = destination.subspan(*got);
+        offset += *got;
     }
     return true;
 }

@@ -22,8 +22,15 @@ class FileSource final : public ByteSource {
     FileSource& operator=(const FileSource&) = delete;
     ~FileSource() override;
 
+    // As the system reports it. Files made as they are read (those of /proc)
+    // report 0 whatever they hold: see ReadToEnd.h.
     std::uint64_t Size() const override { return size_; }
     bool Read(std::uint64_t offset, std::span<std::uint8_t> destination) const override;
+
+    // One read of at most destination.size() bytes at `offset`: how many came
+    // (0 at the end of the file), or nothing when the read failed.
+    std::optional<std::size_t> ReadSome(std::uint64_t offset,
+                                        std::span<std::uint8_t> destination) const;
 
   private:
     FileSource(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}

@@ -1,7 +1,5 @@
 #include "platform/file/LoadErrors.h"
 
-#include <cstdint>
-
 #include "platform/errors/Exception.h"
 
 namespace {
@@ -15,18 +13,24 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     throw EFileOpenError("不能打开文件 " + fileName);
 }
 
+[[noreturn]] void ThrowReadError() {
+    throw EStreamReadError("读流发生错误");
+}
+
+[[noreturn]] void ThrowTooLargeError(std::uint64_t bytesNeeded, std::uint64_t bytesAllowed) {
+    // Need rounded up, limit down: the need always shows above the limit.
+    const std::uint64_t needed = bytesNeeded / kMiB + (bytesNeeded % kMiB != 0 ? 1 : 0);
+    const std::uint64_t allowed = bytesAllowed / kMiB;
+    throw EBitmapTooLarge("位图图象太大：需要 " + std::to_string(needed) + " MB 内存，上限为 " +
+                          std::to_string(allowed) + " MB");
+}
+
 [[noreturn]] void ThrowLoadError(const BmpError& error) {
     switch (error.Failure()) {
         case BmpFailure::Truncated:
-            throw EStreamReadError("读流发生错误");
-        case BmpFailure::TooLarge: {
-            // Need rounded up, limit down: the need always shows above the limit.
-            const std::uint64_t needed =
-                error.BytesNeeded() / kMiB + (error.BytesNeeded() % kMiB != 0 ? 1 : 0);
-            const std::uint64_t allowed = error.BytesAllowed() / kMiB;
-            throw EBitmapTooLarge("位图图象太大：需要 " + std::to_string(needed) +
-                                  " MB 内存，上限为 " + std::to_string(allowed) + " MB");
-        }
+            ThrowReadError();
+        case BmpFailure::TooLarge:
+            ThrowTooLargeError(error.BytesNeeded(), error.BytesAllowed());
         case BmpFailure::Invalid:
             break;
     }

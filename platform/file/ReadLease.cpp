@@ -9,12 +9,17 @@ namespace {
 
 void IgnoreLeaseBreak(int) {}
 
-// Checked before every lease: a handler of the program's own is left alone.
-void KeepLeaseBreaksHarmless() {
+bool SigioHasItsDefaultAction() {
     struct sigaction current {};
-    if (::sigaction(SIGIO, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-        current.sa_handler != SIG_DFL) {
-        return;
+    return ::sigaction(SIGIO, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+           current.sa_handler == SIG_DFL;
+}
+
+}  // namespace
+
+void MakeLeaseBreaksHarmless() {
+    if (!SigioHasItsDefaultAction()) {
+        return;  // a handler of the program's own, or one put in place before
     }
     struct sigaction harmless {};
     harmless.sa_handler = IgnoreLeaseBreak;
@@ -23,10 +28,10 @@ void KeepLeaseBreaksHarmless() {
     ::sigaction(SIGIO, &harmless, nullptr);
 }
 
-}  // namespace
-
 ReadLease TakeReadLease(int descriptor) {
-    KeepLeaseBreaksHarmless();
+    if (SigioHasItsDefaultAction()) {
+        return ReadLease::Unavailable;  // a writer's signal would end the process
+    }
     if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0) {
         return ReadLease::Held;
     }

@@ -10,8 +10,13 @@ enum class ReadLease {
     Unavailable,  // none to be had here: the file is someone else's, the file system has none...
 };
 
-// Takes a read lease on a descriptor opened read-only. A writer that comes
-// while it is held sends this process SIGIO, whose default action would end
-// it: unless the program handles SIGIO itself, a handler that does nothing is
-// put in place first.
+// Once, at the start of the process: a writer that comes while a lease is
+// held sends this process SIGIO, whose default action would end it. Unless
+// the program handles SIGIO itself, a handler that does nothing is put in
+// place.
+void MakeLeaseBreaksHarmless();
+
+// Takes a read lease on a descriptor opened read-only. Changes nothing in the
+// process: while SIGIO still has its default action (MakeLeaseBreaksHarmless
+// was not called), no lease is taken and the answer is Unavailable.
 ReadLease TakeReadLease(int descriptor);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/BmpValidate.h"
 #include "platform/errors/Exception.h"
+#include "platform/file/PictureBudget.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
 

@@ -5,15 +5,20 @@
 
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/bmp/BmpError.h"
+#include "platform/file/PictureBudget.h"
 #include "tools/bmpgen/BmpWriter.h"
 
-// Test helpers: run the pure decoder on bytes made by the writer.
-inline TBitmap Decode(const bmpgen::Bytes& bytes, const BmpLimits& limits = {}) {
+// Test helpers: run the pure decoder on bytes made by the writer, by default
+// with the limits the loader gives it.
+inline constexpr BmpLimits kProgramLimits{kPictureBudgetBytes};
+
+inline TBitmap Decode(const bmpgen::Bytes& bytes, const BmpLimits& limits = kProgramLimits) {
     return DecodeBmp(SpanSource(bytes), limits);
 }
 
 // Why the decoder refuses the bytes, or nothing when it decodes them.
-inline std::optional<BmpReason> ReasonOf(const bmpgen::Bytes& bytes, const BmpLimits& limits = {}) {
+inline std::optional<BmpReason> ReasonOf(const bmpgen::Bytes& bytes,
+                                         const BmpLimits& limits = kProgramLimits) {
     try {
         Decode(bytes, limits);
     } catch (const BmpError& error) {

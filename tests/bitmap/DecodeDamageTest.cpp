@@ -126,6 +126,15 @@ std::vector<DamageCase> DamageCases() {
          Signature},
         {"Planes0", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 0; }); }, Planes},
         {"Planes2", [] { return With(Rgb(), [](BmpFile& f) { f.planes = 2; }); }, Planes},
+        // Values before lengths: the masks that would follow are missing too.
+        {"Planes2Width0CutAfterTheHeader",
+         [] {
+             BmpFile f = Fields(16, k565);
+             f.planes = 2;
+             f.width = 0;
+             return Cut(f, 14 + 40);
+         },
+         Planes},
         {"CorePlanes3",
          [] {
              return With(Rgb(), [](BmpFile& f) {

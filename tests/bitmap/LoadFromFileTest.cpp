@@ -8,9 +8,11 @@
 #include <string>
 
 #include "LoadMessage.h"
+#include "TempFolder.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
+#include "platform/file/ReadToEnd.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -24,20 +26,8 @@ bmpgen::Rgb Pattern(int x, int y) {
 
 class LoadFromFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "grayside-load-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
-
-    fs::path dir_;
-    fs::path previous_;
+    TempFolder folder_{"load"};
+    CurrentFolder inFolder_{folder_.Path()};
 };
 
 TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {
@@ -134,14 +124,61 @@ TEST_F(LoadFromFileTest, WrongSignatureOrPlanesIsInvalid) {
     EXPECT_EQ(MessageOf<EInvalidBitmap>(bitmap, "a07.BMP"), "位图图象无效");
 }
 
-TEST_F(LoadFromFileTest, EmptyFileGivesAnEmptyBitmap) {
-    ASSERT_TRUE(bmpgen::Save("a07.BMP", {}));
+// Files whose size reads as 0 are read to their end: only one that really
+// holds no bytes is the empty picture.
+struct SizeZeroFile {
+    const char* what;
+    const char* target;   // what a07.BMP links to; nullptr: a regular file of 0 bytes
+    const char* message;  // the error's, or "" for the empty picture
+};
+
+const SizeZeroFile kSizeZeroFiles[] = {
+    {"text_of_the_processors", "/proc/cpuinfo", "位图图象无效"},
+    {"text_of_this_process", "/proc/self/status", "位图图象无效"},
+    {"memory_that_cannot_be_read", "/proc/self/mem", "读流发生错误"},
+    {"really_empty", nullptr, ""},
+};
+
+void PrintTo(const SizeZeroFile& file, std::ostream* out) {
+    *out << file.what;
+}
+
+class LoadSizeZeroFile : public LoadFromFileTest,
+                         public ::testing::WithParamInterface<SizeZeroFile> {};
+
+TEST_P(LoadSizeZeroFile, IsReadToItsEnd) {
+    const SizeZeroFile& file = GetParam();
+    if (file.target != nullptr) {
+        fs::create_symlink(file.target, "a07.BMP");
+    } else {
+        ASSERT_TRUE(bmpgen::Save("a07.BMP", {}));
+    }
+    ASSERT_EQ(fs::file_size("a07.BMP"), 0u) << "the case needs a file that says it is empty";
     TBitmap bitmap = TBitmap::Create(3, 3, 24);
-    bitmap.LoadFromFile("a07.BMP");
-    EXPECT_EQ(bitmap.Width(), 0);
-    EXPECT_EQ(bitmap.Height(), 0);
-    EXPECT_TRUE(bitmap.Empty());
-    EXPECT_TRUE(bitmap.ToRgb24().Empty());
+    EXPECT_EQ(MessageOf<Exception>(bitmap, "a07.BMP"), file.message);
+    if (file.message[0] != '\0') {
+        EXPECT_EQ(bitmap.Width(), 3) << "a refused load changed the bitmap";
+    } else {
+        EXPECT_EQ(bitmap.Width(), 0);
+        EXPECT_EQ(bitmap.Height(), 0);
+        EXPECT_TRUE(bitmap.Empty());
+        EXPECT_TRUE(bitmap.ToRgb24().Empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, LoadSizeZeroFile, ::testing::ValuesIn(kSizeZeroFiles),
+                         [](const auto& test) { return std::string(test.param.what); });
+
+TEST_F(LoadFromFileTest, AFileReadToItsEndIsHeldOnlyUpToTheLimit) {
+    const std::optional<FileSource> file = FileSource::Open("/proc/self/status");
+    ASSERT_TRUE(file.has_value());
+    const WholeFile whole = ReadToEnd(*file, 1 << 20);
+    ASSERT_EQ(whole.outcome, WholeFile::Outcome::Read);
+    ASSERT_GT(whole.bytes.size(), 64u);
+    EXPECT_EQ(std::string(whole.bytes.begin(), whole.bytes.begin() + 5), "Name:");
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{5}, whole.bytes.size() / 2}) {
+        EXPECT_EQ(ReadToEnd(*file, limit).outcome, WholeFile::Outcome::LongerThanLimit) << limit;
+    }
 }
 
 TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {

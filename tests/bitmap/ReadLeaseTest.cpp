@@ -18,10 +18,12 @@
 #include <string>
 
 #include "LoadMessage.h"
+#include "TempFolder.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadLease.h"
+#include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -114,16 +116,12 @@ class OtherWriter {
 class ReadLeaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "grayside-lease-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-        file_ = (dir_ / "a07.BMP").string();
         ASSERT_TRUE(bmpgen::WriteRgb24(file_, 5, 3, Pattern));
+        MakeLeaseBreaksHarmless();  // as the program's start does
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    fs::path dir_;
-    std::string file_;
+    TempFolder folder_{"lease"};
+    std::string file_ = (folder_.Path() / "a07.BMP").string();
 };
 
 TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
@@ -182,6 +180,7 @@ TEST_F(ReadLeaseTest, AHandlerOfTheProgramsOwnStays) {
     sigemptyset(&own.sa_mask);
     struct sigaction before {};
     ASSERT_EQ(::sigaction(SIGIO, &own, &before), 0);
+    MakeLeaseBreaksHarmless();
     {
         std::optional<FileSource> file = FileSource::Open(file_);
         ASSERT_TRUE(file);
@@ -195,14 +194,36 @@ TEST_F(ReadLeaseTest, AHandlerOfTheProgramsOwnStays) {
     ::sigaction(SIGIO, &before, nullptr);
 }
 
+// Opening a file changes nothing in the process: without the start's setup
+// no lease is taken, and a writer gets in without ending the reader.
+TEST_F(ReadLeaseTest, WithoutTheSetUpAtStartAFileOpenTakesNoLease) {
+    const int outcome = RunInChild([&] {
+        ::signal(SIGIO, SIG_DFL);  // as in a process that skipped it
+        std::optional<FileSource> file = FileSource::Open(file_);
+        if (!file) {
+            return 10;
+        }
+        OtherWriter writer(file_, O_NONBLOCK);
+        if (writer.Outcome(5000ms) != 0) {
+            return 11;
+        }
+        struct sigaction now {};
+        ::sigaction(SIGIO, nullptr, &now);
+        return now.sa_handler == SIG_DFL ? 0 : 12;
+    });
+    EXPECT_EQ(outcome, 0) << "10: not opened; 11: the writer was kept out; 12: the file's open "
+                             "changed SIGIO's action";
+}
+
 // Where no lease can be had, the file is read as before: here a process that
 // does not own the file and lacks the right to lease others' files.
 TEST_F(ReadLeaseTest, WithoutALeaseTheFileIsReadAsBefore) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to read a file of root's as another user";
     }
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {

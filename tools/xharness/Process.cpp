@@ -84,6 +84,15 @@ std::string ResolveProgram(const std::string& name) {
     _exit(127);
 }
 
+// Makes `target` a copy of `fd` that stays open across exec (dup2's copies
+// do; a descriptor that is `target` already only loses its close-on-exec).
+bool KeepOpenAt(int fd, int target) {
+    if (fd == target) {
+        return fcntl(fd, F_SETFD, 0) == 0;
+    }
+    return dup2(fd, target) >= 0;
+}
+
 // In the child between fork and exec: only async-signal-safe calls. Reports
 // errno through `report` and ends if a step fails.
 [[noreturn]] void ExecChild(const Process::Options& options, const std::string& program,
@@ -93,13 +102,13 @@ std::string ResolveProgram(const std::string& name) {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
         FailChild(report);
     }
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0 || !KeepOpenAt(in, 0) || !KeepOpenAt(out, 1) || !KeepOpenAt(out, 2)) {
         FailChild(report);
     }
     for (const auto& [from, to] : options.keepFds) {
-        if (dup2(from, to) < 0) {
+        if (!KeepOpenAt(from, to)) {
             FailChild(report);
         }
     }

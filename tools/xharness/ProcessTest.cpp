@@ -1,4 +1,5 @@
 // The child processes the end-to-end test and the benchmarks rely on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/xharness/Process.h"
 
@@ -55,6 +57,35 @@ TEST(Process, AppliesEnvironmentFolderAndOutput) {
     std::ifstream log(folder / "out.log");
     const std::string text(std::istreambuf_iterator<char>(log), {});
     EXPECT_EQ(text, folder.string() + "|a b|replaced|unset\nerr\nno-input\n");
+    std::filesystem::remove_all(folder);
+}
+
+// The child gets its three standard streams and what this process lets it
+// inherit, and no other descriptor: none left over from making the streams.
+TEST(Process, TheChildHoldsNoDescriptorBeyondWhatItInherits) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("xharness-fds-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    Process::Options options;
+    options.outputFile = (folder / "out.log").string();
+    Process child = Shell(
+        "for f in /proc/$$/fd/*; do n=${f##*/}; case $n in 0|1|2) ;; *) [ -e \"$f\" ] && echo $n;; "
+        "esac; done; true",
+        options);
+    EXPECT_EQ(child.WaitFor(10s), 0);
+    std::vector<int> childFds;
+    {
+        std::ifstream log(folder / "out.log");
+        for (int fd = 0; log >> fd;) {
+            childFds.push_back(fd);
+        }
+        ASSERT_TRUE(log.eof()) << "the child's list of descriptors could not be read";
+    }  // closed before the numbers are looked up here
+    for (const int fd : childFds) {
+        const int flags = fcntl(fd, F_GETFD);
+        EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) == 0)
+            << "descriptor " << fd << " of the child is none that this process hands on";
+    }
     std::filesystem::remove_all(folder);
 }
 

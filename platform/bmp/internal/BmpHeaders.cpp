@@ -1,10 +1,9 @@
-#include "platform/bmp/BmpHeaders.h"
+#include "platform/bmp/internal/BmpHeaders.h"
 
 #include <array>
 #include <span>
 
 #include "platform/bmp/BmpError.h"
-#include "platform/bmp/BmpValidate.h"
 
 namespace {
 
@@ -37,6 +36,22 @@ TChannelMasks ReadMasks(std::span<const std::uint8_t> bytes, std::size_t at, boo
     masks.blue = U32(bytes, at + 8);
     masks.alpha = withAlpha ? U32(bytes, at + 12) : 0;
     return masks;
+}
+
+void CheckInfoHeaderSize(std::uint32_t size) {
+    switch (size) {
+        case kCoreHeaderSize:
+        case kOs2ShortHeaderSize:
+        case kInfoHeaderSize:
+        case kV2HeaderSize:
+        case kV3HeaderSize:
+        case kOs2HeaderSize:
+        case kV4HeaderSize:
+        case kV5HeaderSize:
+            return;
+        default:
+            throw BmpError(BmpReason::InfoHeaderSize);
+    }
 }
 
 }  // namespace
@@ -88,8 +103,11 @@ BmpInfoHeader ReadInfoHeader(const ByteSource& source) {
         const bool withAlpha = info.compression == kCompressionAlphaBitFields;
         std::array<std::uint8_t, 16> after{};
         const auto maskBytes = std::span(after).first(withAlpha ? 16 : 12);
-        ReadExactly(source, info.end, maskBytes, BmpReason::MasksCut);
-        info.masks = ReadMasks(after, 0, withAlpha);
+        if (source.Read(info.end, maskBytes)) {
+            info.masks = ReadMasks(after, 0, withAlpha);
+        } else {
+            info.masksCut = true;
+        }
         info.end += maskBytes.size();
     } else if (!os2 && info.size >= kV2HeaderSize) {
         info.masks = ReadMasks(bytes, 40, info.size >= kV3HeaderSize);

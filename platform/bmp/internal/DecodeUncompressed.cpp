@@ -1,5 +1,5 @@
 #include "platform/bmp/BmpError.h"
-#include "platform/bmp/BmpPixelPaths.h"
+#include "platform/bmp/internal/BmpPixelPaths.h"
 
 // One read of the whole section into the bitmap's own bytes: no second copy.
 TBitmap DecodeUncompressed(const ByteSource& source, const BmpLayout& layout) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/BmpValidate.h"
 #include "platform/bmp/ByteSource.h"
+#include "platform/bmp/internal/BmpValidate.h"
 
 // One function per way of storing pixels. Each gets a checked layout and
 // returns the bitmap with its pixels; colour table and masks are set by the

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/bmp/BmpError.h"
-#include "platform/bmp/BmpPixelPaths.h"
+#include "platform/bmp/internal/BmpPixelPaths.h"
 
 namespace {
 

@@ -41,11 +41,14 @@ struct BmpInfoHeader {
     std::uint16_t bitCount = 0;
     std::uint32_t compression = kCompressionNone;
     std::uint32_t colorsUsed = 0;        // 0: the full 2^bits table
-    std::optional<TChannelMasks> masks;  // when the file states any
-    std::uint64_t end = 0;               // offset just past the header and any masks after it
+    std::optional<TChannelMasks> masks;  // when the file states any and holds them
+    bool masksCut = false;  // masks due after the 40-byte header, but the data ends first
+    std::uint64_t end = 0;  // offset just past the header and any masks after it
 };
 
-// Both throw BmpError: the header cut short, or an information header size
-// not in the list above.
+// Each header is read whole. Both throw BmpError: the header cut short, or an
+// information header size not in the list above (there is no reading it). The
+// masks after a 40-byte header are not part of it: when they are cut, only
+// masksCut says so, and the checks of the values come first (BmpValidate.h).
 BmpFileHeader ReadFileHeader(const ByteSource& source);
 BmpInfoHeader ReadInfoHeader(const ByteSource& source);

@@ -3,13 +3,7 @@
 #include <cstdint>
 
 #include "platform/bitmap/TBitmap.h"
-#include "platform/bmp/BmpHeaders.h"
-
-// The most memory one picture may cost: the bitmap as loaded plus its 24-bit
-// form. That is what a press of the change command holds at its peak (for a
-// 24-bit file the gray copy stands in for the 24-bit form), and 512 MiB leave
-// room for photos of 8000 x 8000 pixels of 24 bits (366 MiB).
-inline constexpr std::uint64_t kPictureBudgetBytes = std::uint64_t{512} << 20;
+#include "platform/bmp/internal/BmpHeaders.h"
 
 enum class PixelPath { Uncompressed, BitFields, Rle8, Rle4, Rle24 };
 
@@ -31,13 +25,10 @@ struct BmpLayout {
     std::uint64_t rgb24Bytes = 0;   // those of its 24-bit form
 };
 
-// The checks, all in one place. Each throws BmpError with the reason: values
-// that are impossible, unsupported or over the budget first, then whatever
-// the source is too short for.
+// The checks, all in one place, on headers that have been read whole. Each
+// throws BmpError with the reason: values that are impossible, unsupported or
+// over `maxBytes` first, then whatever the source is too short for (the masks
+// after the header, the colour table, the pixels).
 void CheckFileHeader(const BmpFileHeader& header);
-void CheckInfoHeaderSize(std::uint32_t size);
 BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::uint64_t sourceSize,
                      std::uint64_t maxBytes);
-
-// True when the set bits of `mask` form one run (and there is at least one).
-bool IsContiguousMask(std::uint32_t mask);

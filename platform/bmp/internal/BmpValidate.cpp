@@ -1,4 +1,4 @@
-#include "platform/bmp/BmpValidate.h"
+#include "platform/bmp/internal/BmpValidate.h"
 
 #include <algorithm>
 #include <bit>
@@ -68,6 +68,15 @@ PixelPath ChoosePath(const BmpInfoHeader& info) {
     }
 }
 
+// True when the set bits of `mask` form one run (and there is at least one).
+bool IsContiguousMask(std::uint32_t mask) {
+    if (mask == 0) {
+        return false;
+    }
+    const std::uint32_t shifted = mask >> std::countr_zero(mask);
+    return (shifted & (shifted + 1)) == 0;
+}
+
 void CheckMasks(const TChannelMasks& masks, int bits) {
     const std::uint32_t colour[] = {masks.red, masks.green, masks.blue};
     std::uint32_t seen = 0;
@@ -88,33 +97,9 @@ void CheckMasks(const TChannelMasks& masks, int bits) {
 
 }  // namespace
 
-bool IsContiguousMask(std::uint32_t mask) {
-    if (mask == 0) {
-        return false;
-    }
-    const std::uint32_t shifted = mask >> std::countr_zero(mask);
-    return (shifted & (shifted + 1)) == 0;
-}
-
 void CheckFileHeader(const BmpFileHeader& header) {
     if (header.signature[0] != 'B' || header.signature[1] != 'M') {
         Refuse(BmpReason::Signature);
-    }
-}
-
-void CheckInfoHeaderSize(std::uint32_t size) {
-    switch (size) {
-        case kCoreHeaderSize:
-        case kOs2ShortHeaderSize:
-        case kInfoHeaderSize:
-        case kV2HeaderSize:
-        case kV3HeaderSize:
-        case kOs2HeaderSize:
-        case kV4HeaderSize:
-        case kV5HeaderSize:
-            return;
-        default:
-            Refuse(BmpReason::InfoHeaderSize);
     }
 }
 
@@ -171,6 +156,9 @@ void PlanMasks(const BmpInfoHeader& info, BmpLayout& layout) {
         layout.masks = DefaultChannelMasks(layout.bitsPerPixel);
         return;
     }
+    if (info.masksCut) {
+        return;  // none to check: the file is refused as cut after the other values
+    }
     if (!info.masks) {
         Refuse(BmpReason::Masks);
     }
@@ -226,6 +214,9 @@ BmpLayout PlanLayout(const BmpFileHeader& file, const BmpInfoHeader& info, std::
     }
     layout.pixelOffset = file.pixelOffset;
     // Then what must fit in the source.
+    if (info.masksCut) {
+        Refuse(BmpReason::MasksCut);
+    }
     PlanPalette(info, sourceSize, layout);
     PlanPixels(sourceSize, layout);
     return layout;
