@@ -12,13 +12,17 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "platform/errors/Exception.h"
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
 #include "platform/forms/FontDefaults.h"
-#include "platform/forms/PictureChanges.h"
+#include "platform/forms/PictureCommit.h"
+#include "platform/forms/TImage.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
@@ -37,6 +41,14 @@ std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("grayside") : path.string();
+}
+
+// The form whose control `sender` is, or `sender` itself when it is a form.
+const TForm* FormOf(TObject* sender) {
+    if (const auto* control = dynamic_cast<const TControl*>(sender)) {
+        return &control->Owner();
+    }
+    return dynamic_cast<const TForm*>(sender);
 }
 
 std::string MessageOf(std::exception_ptr error) {
@@ -176,14 +188,42 @@ void TApplication::Finalize() {
 }
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
+    const TForm* form = FormOf(sender);
+    std::exception_ptr failure;
     try {
-        // What the handler does to pictures shows once it has returned, all
-        // together; a handler that fails leaves every picture as it was.
-        PictureChanges changes;
-        handler(sender);
-        changes.Commit();
+        // What the handler does to the form's pictures shows once it has
+        // returned, all together; a handler that fails leaves every picture,
+        // and the screen, as they were before it ran.
+        std::optional<FormPictures> before;
+        if (form != nullptr) {
+            before.emplace(*form);
+        }
+        try {
+            handler(sender);
+            if (form != nullptr) {
+                ShowChangedPictures(*form);
+            }
+        } catch (...) {
+            if (before) {
+                before->Restore();
+            }
+            throw;
+        }
     } catch (...) {
-        ShowException(MessageOf(std::current_exception()));
+        failure = std::current_exception();
+    }
+    if (failure) {
+        ShowFailure(failure);
+    }
+}
+
+void TApplication::ShowFailure(std::exception_ptr failure) noexcept {
+    try {
+        ShowException(MessageOf(std::move(failure)));
+    } catch (...) {
+        // No room even for the box: the terminal is all that is left.
+        static const char kNoRoom[] = "grayside: out of memory; the error box cannot be shown\n";
+        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kNoRoom, sizeof kNoRoom - 1);
     }
 }
 

@@ -14,7 +14,7 @@ ButtonView* ViewOf(const TButton& button) {
 }  // namespace
 
 TButton::TButton(TForm& owner)
-    : TControl(std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))) {
+    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))) {
     // A click that was on its way when a modal box opened (a delayed press of
     // assistive technology, say) is dropped like any other input to the window.
     QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] {
