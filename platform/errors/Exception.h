@@ -35,9 +35,6 @@ class EBitmapTooLarge : public Exception {
     using Exception::Exception;
 };
 
-// Memory ran out. The error display shows std::bad_alloc, from wherever it
-// comes, as this error's message.
-class EOutOfMemory : public Exception {
-  public:
-    EOutOfMemory() : Exception("内存不足") {}
-};
+// The message for memory that ran out: the error display shows std::bad_alloc,
+// from wherever it comes, with this text.
+inline constexpr char kOutOfMemoryMessage[] = "内存不足";

@@ -4,25 +4,19 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <new>
-#include <optional>
 #include <system_error>
 
-#include <unistd.h>
-
-#include "platform/errors/Exception.h"
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
+#include "platform/forms/ErrorBox.h"
+#include "platform/forms/EventDispatch.h"
 #include "platform/forms/FontDefaults.h"
-#include "platform/forms/PictureCommit.h"
-#include "platform/forms/TImage.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
@@ -49,20 +43,6 @@ const TForm* FormOf(TObject* sender) {
         return &control->Owner();
     }
     return dynamic_cast<const TForm*>(sender);
-}
-
-std::string MessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::bad_alloc&) {
-        // Whatever ran out of memory, the user reads the platform's message,
-        // never the runtime's name for the fault.
-        return EOutOfMemory().Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
 }
 
 // Read by the toolkit when it starts.
@@ -142,12 +122,18 @@ TForm* TApplication::AddForm(const std::function<std::unique_ptr<TForm>()>& crea
     if (mainForm_ == nullptr) {
         mainForm_ = created;
     }
+    // Closing the main form ends the message loop.
+    created->SetOnClosed([this, created] {
+        if (created == mainForm_) {
+            Terminate();
+        }
+    });
     forms_.push_back({std::move(form), std::move(forget)});
     return created;
 }
 
 void TApplication::AbortStart(std::exception_ptr error) {
-    const std::string message = MessageOf(std::move(error));
+    const std::string message = FailureMessage(std::move(error));
     std::cerr << title_ << ": " << message << '\n';
     ShowException(message);
     Finalize();
@@ -188,49 +174,14 @@ void TApplication::Finalize() {
 }
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
-    const TForm* form = FormOf(sender);
-    std::exception_ptr failure;
-    try {
-        // What the handler does to the form's pictures shows once it has
-        // returned, all together; a handler that fails leaves every picture,
-        // and the screen, as they were before it ran.
-        std::optional<FormPictures> before;
-        if (form != nullptr) {
-            before.emplace(*form);
-        }
-        try {
-            handler(sender);
-            if (form != nullptr) {
-                ShowChangedPictures(*form);
-            }
-        } catch (...) {
-            if (before) {
-                before->Restore();
-            }
-            throw;
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ShowFailure(failure);
-    }
-}
-
-void TApplication::ShowFailure(std::exception_ptr failure) noexcept {
-    try {
-        ShowException(MessageOf(std::move(failure)));
-    } catch (...) {
-        // No room even for the box: the terminal is all that is left.
-        static const char kNoRoom[] = "grayside: out of memory; the error box cannot be shown\n";
-        [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kNoRoom, sizeof kNoRoom - 1);
+    if (const TForm* form = FormOf(sender)) {
+        form->Dispatch(sender, handler);
+    } else {
+        // A sender on no form: no pictures to keep aside.
+        DispatchEvent({}, mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr, sender, handler);
     }
 }
 
 void TApplication::ShowException(const std::string& message) {
-    QWidget* owner = mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr;
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ShowErrorBox(message, mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr);
 }

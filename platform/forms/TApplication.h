@@ -47,13 +47,13 @@ class TApplication : public TObject {
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
 
-    // Runs an event handler of the form `sender` belongs to, as one step:
-    // the form's pictures are kept aside first (shared copies), the handler
-    // runs, and then every picture it changed shows, all together; when the
-    // handler fails, or a picture cannot be prepared, every picture and the
-    // screen stay as they were before. Whatever escapes is shown in the error
-    // box (std::bad_alloc as the platform's out-of-memory message), and the
-    // loop goes on.
+    // Runs an event handler as one step of the form `sender` belongs to
+    // (TForm::Dispatch, which is DispatchEvent): the form's pictures are kept
+    // aside first (shared copies), the handler runs, and then every picture
+    // it changed shows, all together; when the handler fails, or a picture
+    // cannot be prepared, every picture and the screen stay as they were
+    // before. Whatever escapes is shown in the error box (std::bad_alloc as
+    // the platform's out-of-memory message), and the loop goes on.
     void Dispatch(TObject* sender, const TNotifyEvent& handler);
 
     // The error box: application-modal, the error icon, one OK button, the
@@ -71,9 +71,6 @@ class TApplication : public TObject {
     TForm* AddForm(const std::function<std::unique_ptr<TForm>()>& create,
                    std::function<void()> forget);
     [[noreturn]] void AbortStart(std::exception_ptr error);
-    // ShowException for what escaped a handler; should that run out of
-    // memory too, the message goes to the terminal instead.
-    void ShowFailure(std::exception_ptr failure) noexcept;
 
     std::string executable_;
     std::string title_;
