@@ -2,6 +2,8 @@
 #include "platform/forms/TApplication.h"
 
 int main() {
+    // The application, and with it the toolkit, lives as long as this scope.
+    TApplication application;
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     Application->Run();

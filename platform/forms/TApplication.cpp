@@ -29,8 +29,6 @@ struct TApplication::Toolkit {
 
 namespace {
 
-TApplication theApplication;
-
 std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -80,12 +78,19 @@ void UseProgramIcon() {
 
 }  // namespace
 
-TApplication* Application = &theApplication;
+TApplication* Application = nullptr;
 
-TApplication::TApplication() = default;
+TApplication::TApplication() {
+    if (Application != nullptr) {
+        std::cerr << "grayside: a second application was made\n";
+        std::abort();
+    }
+    Application = this;
+}
 
 TApplication::~TApplication() {
     Finalize();
+    Application = nullptr;
 }
 
 void TApplication::Initialize() {

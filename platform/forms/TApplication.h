@@ -15,9 +15,14 @@
 //
 // The window icon is the resource ":/MAINICON" (a PNG linked into the
 // executable as a Qt resource); without it the window has no icon of its own.
+//
+// The program makes its one application at the top of `main`: that scope is
+// the toolkit's lifetime, which so ends before static destruction begins.
 class TApplication : public TObject {
   public:
+    // Becomes `Application`; there is one at a time.
     TApplication();
+    // Releases the forms and the toolkit, if Run has not already.
     ~TApplication() override;
 
     // Starts the toolkit: in device pixels, the classic look, the program's
@@ -81,4 +86,5 @@ class TApplication : public TObject {
     TForm* mainForm_ = nullptr;
 };
 
+// The application while one exists (see above), nullptr otherwise.
 extern TApplication* Application;
