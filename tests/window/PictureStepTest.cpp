@@ -13,6 +13,7 @@
 #include "platform/errors/Exception.h"
 #include "tests/window/FormFixture.h"
 #include "tests/window/ModalBox.h"
+#include "tests/window/TestNames.h"
 
 namespace {
 
@@ -103,16 +104,47 @@ TEST_F(PictureStep, ChangesShowTogetherOnceTheHandlerHasReturned) {
     EXPECT_EQ(Description(*form_->Image2), "30 \u00D7 5");
 }
 
-TEST_F(PictureStep, AHandlerThatFailsInsideAnotherChangesNothing) {
-    Application->Dispatch(form_->Button2, [&](TObject*) {
-        DispatchFailing([&](TObject*) {
-            form_->Image1->Picture()->SetBitmap(Filled(20, 20, kBlue));
+// One handler runs inside another (as when a handler runs the message loop);
+// whichever of the two fails, nothing of either shows.
+struct Nested {
+    const char* what;
+    bool innerFails;
+};
+
+void PrintTo(const Nested& c, std::ostream* out) {
+    *out << c.what << " fails";
+}
+
+class NestedPictureStep : public PictureStep, public ::testing::WithParamInterface<Nested> {};
+
+TEST_P(NestedPictureStep, AFailureInsideOrOutsideChangesNothing) {
+    const bool innerFails = GetParam().innerFails;
+    const auto inner = [&](TObject*) {
+        form_->Image1->Picture()->SetBitmap(Filled(20, 20, kBlue));
+        if (innerFails) {
             throw Exception("failed");
-        });
-    });
-    Settle();
+        }
+    };
+    const auto outer = [&](TObject*) {
+        if (innerFails) {
+            DispatchFailing(inner);
+        } else {
+            Application->Dispatch(form_->Button2, inner);
+            throw Exception("failed");
+        }
+    };
+    if (innerFails) {
+        Application->Dispatch(form_->Button2, outer);
+        Settle();
+    } else {
+        DispatchFailing(outer);
+    }
     ExpectUnchanged();
 }
+
+INSTANTIATE_TEST_SUITE_P(Failing, NestedPictureStep,
+                         ::testing::Values(Nested{"inner", true}, Nested{"outer", false}),
+                         NameByWhat());
 
 TEST_F(PictureStep, APaintWhileTheHandlerRunsShowsTheLastShownPictureAlsoAfterItFails) {
     QString describedWhileRunning;
