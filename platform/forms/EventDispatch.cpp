@@ -1,7 +1,6 @@
 #include "platform/forms/EventDispatch.h"
 
 #include <exception>
-#include <optional>
 
 #include "platform/forms/ErrorBox.h"
 #include "platform/forms/PictureCommit.h"
