@@ -3,7 +3,9 @@
 #include "platform/forms/TApplication.h"
 
 int main() {
-    MakeLeaseBreaksHarmless();  // before any file is read
+    MakeLeaseBreaksHarmless();  // process-wide, before any file is read
+    // The application, and with it the toolkit, lives as long as this scope.
+    TApplication application;
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     Application->Run();

@@ -220,6 +220,7 @@ long long MeasurePeakInChild() {
 }  // namespace
 
 int main() {
+    TApplication application;
     try {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                              ("grayside-change-" + std::to_string(getpid()));

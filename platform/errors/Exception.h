@@ -35,13 +35,6 @@ class EBitmapTooLarge : public Exception {
     using Exception::Exception;
 };
 
-// Memory ran out: what the error display shows for std::bad_alloc, from
-// wherever it comes. No error of its own is raised for it.
+// The message for memory that ran out: the error display shows std::bad_alloc,
+// from wherever it comes, with this text.
 inline constexpr char kOutOfMemoryMessage[] = "内存不足";
-
-// The same text as an error, for a display that still builds one to read it;
-// nothing raises it.
-class EOutOfMemory : public Exception {
-  public:
-    EOutOfMemory() : Exception(kOutOfMemoryMessage) {}
-};

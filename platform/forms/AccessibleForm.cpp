@@ -4,24 +4,24 @@
 
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/FormWindow.h"
-#include "platform/forms/TForm.h"
-#include "platform/forms/Widgets.h"
 
 FormAccessible::FormAccessible(FormWindow* window)
     : FormPartAccessible(window, QAccessible::Window), window_(window) {}
 
+// The controls' widgets are the client area's children, in the order the
+// controls were made, which is also their stacking order.
 std::vector<QWidget*> FormAccessible::Children() const {
     std::vector<QWidget*> children;
-    for (const auto& control : window_->Form().Controls()) {
-        if (QWidget* widget = WidgetOf(*control); widget != nullptr && !widget->isHidden()) {
+    for (QObject* child : window_->ClientArea()->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget != nullptr && !widget->isHidden()) {
             children.push_back(widget);
         }
     }
-    if (const QScrollArea* box = ScrollBoxOf(window_->Form())) {
-        for (QScrollBar* bar : {box->horizontalScrollBar(), box->verticalScrollBar()}) {
-            if (bar->isVisible()) {
-                children.push_back(bar);
-            }
+    const QScrollArea* box = window_->ScrollBox();
+    for (QScrollBar* bar : {box->horizontalScrollBar(), box->verticalScrollBar()}) {
+        if (bar->isVisible()) {
+            children.push_back(bar);
         }
     }
     return children;

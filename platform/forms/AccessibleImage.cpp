@@ -1,7 +1,6 @@
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/ImageView.h"
 #include "platform/forms/PictureDescription.h"
-#include "platform/forms/TPicture.h"
 
 ImageAccessible::ImageAccessible(ImageView* view)
     : FormPartAccessible(view, QAccessible::Graphic), view_(view) {}
@@ -15,11 +14,9 @@ QString ImageAccessible::text(QAccessible::Text t) const {
         case QAccessible::Name:
             // A picture area has no caption: it goes by its control's name.
             return view_->objectName();
-        case QAccessible::Description: {
-            const TPicture* picture = view_->Picture();
-            return QString::fromStdString(
-                PictureDescription(picture != nullptr ? picture->Bitmap() : nullptr));
-        }
+        case QAccessible::Description:
+            // What the area shows, which is what a sighted user sees.
+            return QString::fromStdString(PictureDescription(view_->Shown().bitmap.get()));
         default:
             return FormPartAccessible::text(t);
     }

@@ -7,7 +7,6 @@
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/ImageView.h"
 #include "platform/forms/Modality.h"
-#include "platform/forms/Widgets.h"
 
 namespace {
 
@@ -17,9 +16,8 @@ bool IsFormScrollBar(const QScrollBar& bar) {
     if (window == nullptr) {
         return false;
     }
-    const QScrollArea* box = ScrollBoxOf(window->Form());
-    return box != nullptr &&
-           (box->horizontalScrollBar() == &bar || box->verticalScrollBar() == &bar);
+    const QScrollArea* box = window->ScrollBox();
+    return box->horizontalScrollBar() == &bar || box->verticalScrollBar() == &bar;
 }
 
 }  // namespace

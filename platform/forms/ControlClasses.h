@@ -8,18 +8,27 @@
 
 #include "platform/forms/LayoutText.h"
 #include "platform/forms/TControl.h"
+#include "platform/forms/TObject.h"
 
 class TForm;
 
-// Sets one property of a control from its stored value. The form is there to
-// look up event handlers by name.
-using TPropertySetter = std::function<void(TControl&, const TLayoutProperty&, const TForm&)>;
+// The event handlers of the form whose layout is read, by name, for the
+// properties that name one.
+struct TLayoutHandlers {
+    const std::string& formClass;
+    std::function<const TNotifyEvent*(std::string_view name)> find;
+};
 
-// A control class that stored layouts can name: how to create one on a form
-// and the table of its properties (those of its base classes included).
+// Sets one property of a control from its stored value.
+using TPropertySetter =
+    std::function<void(TControl&, const TLayoutProperty&, const TLayoutHandlers&)>;
+
+// A control class that stored layouts can name: how to create one on a form,
+// with the dispatcher its events go through, and the table of its properties
+// (those of its base classes included).
 struct TControlClass {
     std::string name;
-    std::function<std::unique_ptr<TControl>(TForm& owner)> create;
+    std::function<std::unique_ptr<TControl>(TForm& owner, const TDispatcher& dispatch)> create;
     std::map<std::string, TPropertySetter, std::less<>> properties;
 };
 

@@ -1,24 +1,40 @@
 #include "platform/forms/FormWindow.h"
 
 #include <QCloseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "platform/forms/Modality.h"
-#include "platform/forms/TForm.h"
 
-FormWindow::FormWindow(TForm& form) : form_(form) {}
+FormWindow::FormWindow(Events events)
+    : events_(std::move(events)), scrollBox_(new QScrollArea(this)) {
+    // Each widget is made as a child of the one it shows in: the window owns them all.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scrollBox_->setFrameShape(QFrame::NoFrame);
+    scrollBox_->setFocusPolicy(Qt::NoFocus);
+    scrollBox_->setWidgetResizable(false);
+    scrollBox_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(scrollBox_);
+    scrollBox_->setWidget(new QWidget(scrollBox_));
+}
+
+QWidget* FormWindow::ClientArea() const {
+    return scrollBox_->widget();
+}
 
 bool FormWindow::event(QEvent* event) {
     const bool result = QWidget::event(event);
     switch (event->type()) {
         case QEvent::Show:
-            form_.WindowShown();
+            events_.shown();
             break;
         case QEvent::WindowActivate:
-            form_.WindowActivated();
+            events_.activated();
             break;
         case QEvent::Move:
         case QEvent::Resize:
-            form_.WindowMovedOrResized();
+            events_.movedOrResized();
             break;
         default:
             break;
@@ -33,5 +49,5 @@ void FormWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    form_.WindowClosed();
+    events_.closed();
 }

@@ -1,6 +1,7 @@
 #include "platform/forms/ImageView.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QPainter>
 #include <new>
 
@@ -12,25 +13,23 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
 }
 
-void ImageView::SetPicture(const TPicture* picture) {
-    picture_ = picture;
-    visibleValid_ = false;
-    update();
+QImage::Format ImageView::DrawFormat() const {
+    if (QBackingStore* store = window()->backingStore()) {
+        if (const auto* image = dynamic_cast<const QImage*>(store->paintDevice())) {
+            return image->format();
+        }
+    }
+    return QImage::Format_RGB32;
 }
 
-QImage ImageView::VisiblePart(const TPicture* picture) const {
-    const TBitmap* bitmap = picture != nullptr ? picture->Bitmap() : nullptr;
-    return bitmap != nullptr ? VisibleImage(*bitmap, width(), height()) : QImage();
+ShownPicture ImageView::Prepare(std::shared_ptr<const TBitmap> bitmap) const {
+    QImage visible =
+        bitmap != nullptr ? VisibleImage(*bitmap, width(), height(), DrawFormat()) : QImage();
+    return {std::move(bitmap), std::move(visible)};
 }
 
-void ImageView::PreparePicture(const TPicture& picture) {
-    prepared_ = VisiblePart(&picture);
-}
-
-void ImageView::ShowPreparedPicture() noexcept {
-    visible_.swap(prepared_);
-    prepared_ = QImage();
-    visibleValid_ = true;
+void ImageView::Present(ShownPicture shown) noexcept {
+    shown_ = std::move(shown);
     update();
     // Sent on every change, also when the size stays the same: the picture
     // is a new one all the same. Should the notice itself run out of memory,
@@ -42,27 +41,18 @@ void ImageView::ShowPreparedPicture() noexcept {
     }
 }
 
-void ImageView::DropPreparedPicture() noexcept {
-    prepared_ = QImage();
-}
-
 void ImageView::paintEvent(QPaintEvent* /*event*/) {
-    if (!visibleValid_) {
-        // No exception may leave a paint event: out of memory, the area
-        // shows nothing this time and tries again on the next paint.
-        try {
-            visible_ = VisiblePart(picture_);
-            visibleValid_ = true;
-        } catch (const std::bad_alloc&) {
-            visible_ = QImage();
-        }
-    }
-    if (!visible_.isNull()) {
+    if (!shown_.visible.isNull()) {
         QPainter painter(this);
-        painter.drawImage(0, 0, visible_);
+        painter.drawImage(0, 0, shown_.visible);
     }
 }
 
 void ImageView::resizeEvent(QResizeEvent* /*event*/) {
-    visibleValid_ = false;
+    // The same picture, a different part of it visible. Out of memory, the
+    // part prepared before stays, clipped to the area.
+    try {
+        shown_ = Prepare(shown_.bitmap);
+    } catch (const std::bad_alloc&) {
+    }
 }

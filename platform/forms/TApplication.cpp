@@ -4,21 +4,19 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
-#include <QMessageBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <new>
 #include <system_error>
 
-#include "platform/errors/Exception.h"
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
+#include "platform/forms/ErrorBox.h"
+#include "platform/forms/EventDispatch.h"
 #include "platform/forms/FontDefaults.h"
-#include "platform/forms/PictureChanges.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
@@ -31,26 +29,18 @@ struct TApplication::Toolkit {
 
 namespace {
 
-TApplication theApplication;
-
 std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("grayside") : path.string();
 }
 
-std::string MessageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::bad_alloc&) {
-        // Whatever ran out of memory, the user reads the platform's message,
-        // never the runtime's name for the fault.
-        return EOutOfMemory().Message();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
+// The form whose control `sender` is, or `sender` itself when it is a form.
+const TForm* FormOf(TObject* sender) {
+    if (const auto* control = dynamic_cast<const TControl*>(sender)) {
+        return &control->Owner();
     }
+    return dynamic_cast<const TForm*>(sender);
 }
 
 // Read by the toolkit when it starts.
@@ -88,12 +78,19 @@ void UseProgramIcon() {
 
 }  // namespace
 
-TApplication* Application = &theApplication;
+TApplication* Application = nullptr;
 
-TApplication::TApplication() = default;
+TApplication::TApplication() {
+    if (Application != nullptr) {
+        std::cerr << "grayside: a second application was made\n";
+        std::abort();
+    }
+    Application = this;
+}
 
 TApplication::~TApplication() {
     Finalize();
+    Application = nullptr;
 }
 
 void TApplication::Initialize() {
@@ -130,12 +127,18 @@ TForm* TApplication::AddForm(const std::function<std::unique_ptr<TForm>()>& crea
     if (mainForm_ == nullptr) {
         mainForm_ = created;
     }
+    // Closing the main form ends the message loop.
+    created->SetOnClosed([this, created] {
+        if (created == mainForm_) {
+            Terminate();
+        }
+    });
     forms_.push_back({std::move(form), std::move(forget)});
     return created;
 }
 
 void TApplication::AbortStart(std::exception_ptr error) {
-    const std::string message = MessageOf(std::move(error));
+    const std::string message = FailureMessage(std::move(error));
     std::cerr << title_ << ": " << message << '\n';
     ShowException(message);
     Finalize();
@@ -176,21 +179,14 @@ void TApplication::Finalize() {
 }
 
 void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
-    try {
-        // What the handler does to pictures shows once it has returned, all
-        // together; a handler that fails leaves every picture as it was.
-        PictureChanges changes;
-        handler(sender);
-        changes.Commit();
-    } catch (...) {
-        ShowException(MessageOf(std::current_exception()));
+    if (const TForm* form = FormOf(sender)) {
+        form->Dispatch(sender, handler);
+    } else {
+        // A sender on no form: no pictures to keep aside.
+        DispatchEvent({}, mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr, sender, handler);
     }
 }
 
 void TApplication::ShowException(const std::string& message) {
-    QWidget* owner = mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr;
-    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
-                    QString::fromStdString(ErrorBoxText(message)), QMessageBox::Ok, owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    ShowErrorBox(message, mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr);
 }

@@ -15,9 +15,14 @@
 //
 // The window icon is the resource ":/MAINICON" (a PNG linked into the
 // executable as a Qt resource); without it the window has no icon of its own.
+//
+// The program makes its one application at the top of `main`: that scope is
+// the toolkit's lifetime, which so ends before static destruction begins.
 class TApplication : public TObject {
   public:
+    // Becomes `Application`; there is one at a time.
     TApplication();
+    // Releases the forms and the toolkit, if Run has not already.
     ~TApplication() override;
 
     // Starts the toolkit: in device pixels, the classic look, the program's
@@ -47,10 +52,13 @@ class TApplication : public TObject {
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
 
-    // Runs an event handler; whatever escapes it is shown in the error box
-    // (std::bad_alloc as the platform's out-of-memory message), and the loop
-    // goes on. The pictures it changes show together once it has returned,
-    // or, when it fails, stay as they were.
+    // Runs an event handler as one step of the form `sender` belongs to
+    // (TForm::Dispatch, which is DispatchEvent): the form's pictures are kept
+    // aside first (shared copies), the handler runs, and then every picture
+    // it changed shows, all together; when the handler fails, or a picture
+    // cannot be prepared, every picture and the screen stay as they were
+    // before. Whatever escapes is shown in the error box (std::bad_alloc as
+    // the platform's out-of-memory message), and the loop goes on.
     void Dispatch(TObject* sender, const TNotifyEvent& handler);
 
     // The error box: application-modal, the error icon, one OK button, the
@@ -78,4 +86,5 @@ class TApplication : public TObject {
     TForm* mainForm_ = nullptr;
 };
 
+// The application while one exists (see above), nullptr otherwise.
 extern TApplication* Application;

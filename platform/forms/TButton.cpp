@@ -2,7 +2,6 @@
 
 #include "platform/forms/ButtonView.h"
 #include "platform/forms/Modality.h"
-#include "platform/forms/TApplication.h"
 #include "platform/forms/Widgets.h"
 
 namespace {
@@ -13,8 +12,9 @@ ButtonView* ViewOf(const TButton& button) {
 
 }  // namespace
 
-TButton::TButton(TForm& owner)
-    : TControl(std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))) {
+TButton::TButton(TForm& owner, TDispatcher dispatch)
+    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))),
+      dispatch_(std::move(dispatch)) {
     // A click that was on its way when a modal box opened (a delayed press of
     // assistive technology, say) is dropped like any other input to the window.
     QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] {
@@ -38,6 +38,6 @@ void TButton::SetCaption(std::string caption) {
 
 void TButton::Click() {
     if (onClick_) {
-        Application->Dispatch(this, onClick_);
+        dispatch_(this, onClick_);
     }
 }

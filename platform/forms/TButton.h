@@ -11,8 +11,9 @@ class TForm;
 // default or cancel button of its form.
 class TButton : public TControl {
   public:
-    // The button's widget goes into `owner`'s client area.
-    explicit TButton(TForm& owner);
+    // The button's widget goes into `owner`'s client area; its clicks run
+    // through `dispatch`, which the form gives it.
+    TButton(TForm& owner, TDispatcher dispatch);
     ~TButton() override;
 
     const std::string& Caption() const { return caption_; }
@@ -23,10 +24,11 @@ class TButton : public TControl {
 
     bool CanFocus() const override { return true; }
 
-    // Fires OnClick through the application's event dispatch.
+    // Fires OnClick through the form's dispatcher, as a click of the user does.
     void Click();
 
   private:
+    TDispatcher dispatch_;
     std::string caption_;
     TNotifyEvent onClick_;
 };

@@ -2,7 +2,8 @@
 
 #include "platform/forms/Widgets.h"
 
-TControl::TControl(std::unique_ptr<ControlWidget> widget) : widget_(std::move(widget)) {}
+TControl::TControl(TForm& owner, std::unique_ptr<ControlWidget> widget)
+    : owner_(owner), widget_(std::move(widget)) {}
 
 TControl::~TControl() = default;
 

@@ -6,6 +6,7 @@
 #include "platform/forms/TObject.h"
 
 struct ControlWidget;  // the toolkit's side, known to the layer itself (Widgets.h)
+class TForm;
 
 // A control on a form: a name, a rectangle in the form's client area, and the
 // toolkit widget that shows it. The form owns the control; the widget belongs
@@ -32,13 +33,17 @@ class TControl : public TObject {
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int tabOrder) { tabOrder_ = tabOrder; }
 
+    // The form the control is on.
+    TForm& Owner() const { return owner_; }
+
     const ControlWidget& Toolkit() const { return *widget_; }
 
   protected:
-    // `widget` refers to the control's widget, already a child in its form's tree.
-    explicit TControl(std::unique_ptr<ControlWidget> widget);
+    // `widget` refers to the control's widget, already a child in `owner`'s tree.
+    TControl(TForm& owner, std::unique_ptr<ControlWidget> widget);
 
   private:
+    TForm& owner_;
     std::unique_ptr<ControlWidget> widget_;
     std::string name_;
     int left_ = 0;

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -13,8 +12,8 @@
 
 #include "platform/errors/Exception.h"
 #include "platform/forms/ControlClasses.h"
+#include "platform/forms/EventDispatch.h"
 #include "platform/forms/FormWindow.h"
-#include "platform/forms/TApplication.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
@@ -73,20 +72,13 @@ int NonZeroInteger(const TLayoutProperty& property) {
 }  // namespace
 
 TForm::TForm(std::string className)
-    : className_(std::move(className)), widgets_(std::make_unique<FormWidgets>()) {
-    // Each widget is made as a child of the one it shows in: the window owns them all.
-    widgets_->window = std::make_unique<FormWindow>(*this);
-    auto* layout = new QVBoxLayout(widgets_->window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scrollBox = new QScrollArea(widgets_->window.get());
-    scrollBox->setFrameShape(QFrame::NoFrame);
-    scrollBox->setFocusPolicy(Qt::NoFocus);
-    scrollBox->setWidgetResizable(false);
-    scrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    layout->addWidget(scrollBox);
-    scrollBox->setWidget(new QWidget(scrollBox));
-    widgets_->scrollBox = scrollBox;
-    widgets_->clientArea = scrollBox->widget();
+    : className_(std::move(className)),
+      dispatcher_(
+          [this](TObject* sender, const TNotifyEvent& handler) { Dispatch(sender, handler); }),
+      widgets_(std::make_unique<FormWidgets>()) {
+    widgets_->window = std::make_unique<FormWindow>(
+        FormWindow::Events{[this] { WindowShown(); }, [this] { WindowActivated(); },
+                           [this] { WindowMovedOrResized(); }, [this] { WindowClosed(); }});
 }
 
 // The window and every widget in it go first; the controls only refer to them.
@@ -96,10 +88,14 @@ QWidget* WindowOf(const TForm& form) {
     return form.Toolkit().window.get();
 }
 QScrollArea* ScrollBoxOf(const TForm& form) {
-    return form.Toolkit().scrollBox;
+    return form.Toolkit().window->ScrollBox();
 }
 QWidget* ClientAreaOf(const TForm& form) {
-    return form.Toolkit().clientArea;
+    return form.Toolkit().window->ClientArea();
+}
+
+void TForm::Dispatch(TObject* sender, const TNotifyEvent& handler) const {
+    DispatchEvent(controls_, widgets_->window.get(), sender, handler);
 }
 
 TControl* TForm::FindControl(std::string_view name) const {
@@ -241,7 +237,7 @@ void TForm::AddControl(const TLayoutObject& object) {
         ThrowLayoutError(object.line, className_ + " has no field " + object.name);
     }
 
-    std::unique_ptr<TControl> control = cls->create(*this);
+    std::unique_ptr<TControl> control = cls->create(*this, dispatcher_);
     control->SetName(object.name);
     // Created in layout order, each on top of the ones before.
     WidgetOf(*control)->raise();
@@ -256,12 +252,14 @@ void TForm::AddControl(const TLayoutObject& object) {
 
 void TForm::SetControlProperties(const TControlClass& cls, TControl& control,
                                  const std::vector<TLayoutProperty>& properties) const {
+    const TLayoutHandlers handlers{className_,
+                                   [this](std::string_view name) { return FindHandler(name); }};
     for (const TLayoutProperty& property : properties) {
         const auto setter = cls.properties.find(property.name);
         if (setter == cls.properties.end()) {
             ThrowLayoutError(property.line, cls.name + " has no property " + property.name);
         }
-        setter->second(control, property, *this);
+        setter->second(control, property, handlers);
     }
 }
 
@@ -275,8 +273,8 @@ void TForm::ApplyCaptionAndColours() {
     palette.setColor(QPalette::WindowText, text);
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    widgets_->scrollBox->viewport()->setAutoFillBackground(true);
-    widgets_->clientArea->setAutoFillBackground(true);
+    widgets_->window->ScrollBox()->viewport()->setAutoFillBackground(true);
+    widgets_->window->ClientArea()->setAutoFillBackground(true);
 }
 
 void TForm::ApplyFontAndScale() {
@@ -313,7 +311,7 @@ void TForm::UpdateExtent() {
         right = std::max(right, control->Left() + control->Width());
         bottom = std::max(bottom, control->Top() + control->Height());
     }
-    widgets_->clientArea->setFixedSize(right, bottom);
+    widgets_->window->ClientArea()->setFixedSize(right, bottom);
 }
 
 void TForm::Show() {
@@ -362,7 +360,7 @@ void TForm::WindowMovedOrResized() {
 }
 
 void TForm::WindowClosed() {
-    if (Application->MainForm() == this) {
-        Application->Terminate();
+    if (onClosed_) {
+        onClosed_();
     }
 }

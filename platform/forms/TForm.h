@@ -44,17 +44,21 @@ class TForm : public TObject {
     void Show();
     void Close();
 
+    // Called once the form's window has been closed (the owner ends the
+    // program when its main form closes); nothing by default.
+    void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
+
+    // Runs an event handler of the form as one step (DispatchEvent): what it
+    // does to the pictures shows together when it returns, a failure puts
+    // them back and is shown in the error box. The form's buttons fire
+    // through it.
+    void Dispatch(TObject* sender, const TNotifyEvent& handler) const;
+
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
     TControl* FindControl(std::string_view name) const;
     const TNotifyEvent* FindHandler(std::string_view name) const;
 
     const FormWidgets& Toolkit() const { return *widgets_; }
-
-    // Called by the window.
-    void WindowShown();
-    void WindowActivated();
-    void WindowMovedOrResized();
-    void WindowClosed();
 
   protected:
     explicit TForm(std::string className);
@@ -107,6 +111,12 @@ class TForm : public TObject {
 
     void FocusFirstControl();
 
+    // The window's life events.
+    void WindowShown();
+    void WindowActivated();
+    void WindowMovedOrResized();
+    void WindowClosed();
+
     std::string className_;
     std::string name_;
     std::string caption_;
@@ -124,6 +134,9 @@ class TForm : public TObject {
 
     std::vector<Field> fields_;
     std::map<std::string, TNotifyEvent, std::less<>> handlers_;
+
+    std::function<void()> onClosed_;
+    TDispatcher dispatcher_;  // handed to the controls that fire events
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "platform/forms/TControl.h"
 #include "platform/forms/TPicture.h"
 
@@ -9,15 +7,16 @@ class TForm;
 
 // A picture area: shows its picture at natural size from its top-left corner,
 // clipped to the area, with the form's background around it. Never takes the
-// keyboard focus.
+// keyboard focus. A new picture shows once the event handler that gave it has
+// returned (TPicture).
 class TImage : public TControl {
   public:
     // The area's widget goes into `owner`'s client area.
     explicit TImage(TForm& owner);
-    ~TImage() override;
 
-    TPicture* Picture() const { return picture_.get(); }
+    TPicture* Picture() { return &picture_; }
+    const TPicture* Picture() const { return &picture_; }
 
   private:
-    std::unique_ptr<TPicture> picture_;
+    TPicture picture_;
 };

@@ -13,3 +13,6 @@ class TObject {
 
 // An event handler: a method of the form, called with the control that fired.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// Runs an event handler for its sender: how a control fires its events.
+using TDispatcher = std::function<void(TObject* sender, const TNotifyEvent& handler)>;

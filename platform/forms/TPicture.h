@@ -4,38 +4,24 @@
 
 #include "platform/bitmap/TBitmap.h"
 
-class TPicture;
-
-// Whoever shows a picture. A change reaches it in two steps so that a change
-// that cannot be shown is undone before anything on screen shows it.
-class TPictureViewer {
-  public:
-    virtual ~TPictureViewer() = default;
-    // Builds what it will draw for the picture's new bitmap, keeping what it
-    // draws now. Throws std::bad_alloc when that cannot be built.
-    virtual void PreparePicture(const TPicture& picture) = 0;
-    // Draws what was prepared from now on.
-    virtual void ShowPreparedPicture() noexcept = 0;
-    // Forgets what was prepared.
-    virtual void DropPreparedPicture() noexcept = 0;
-};
-
-// The picture of a picture area. It owns a bitmap of its own: giving it a
-// bitmap stores a copy (sharing the pixel bytes until one side changes them)
-// and releases the previous one. Changes made while an event handler runs
-// show together when it returns, or not at all when it fails (PictureChanges).
+// The picture of a picture area: a bitmap of its own, or none. Copies of a
+// picture share that bitmap, so a copy costs no pixel bytes; that is how a
+// picture is kept aside and put back (TApplication::Dispatch).
+//
+// Giving the picture a bitmap changes the picture at once; its area shows it
+// when the event handler that gave it has returned, together with every other
+// picture the handler changed (ShowChangedPictures).
 class TPicture {
   public:
-    // The bitmap shown, or nullptr while the picture is empty.
+    // The bitmap held, or nullptr while the picture is empty.
     const TBitmap* Bitmap() const { return bitmap_.get(); }
+    // Stores a copy of `bitmap` (sharing its pixel bytes until one side
+    // changes them) and lets go of the previous one.
     void SetBitmap(const TBitmap& bitmap);
 
-    // Told of every change; nullptr for none.
-    void SetViewer(TPictureViewer* viewer) { viewer_ = viewer; }
+    // The bitmap held, for an area to keep while it shows it.
+    const std::shared_ptr<const TBitmap>& SharedBitmap() const { return bitmap_; }
 
   private:
-    friend class PictureChanges;
-
-    std::unique_ptr<TBitmap> bitmap_;
-    TPictureViewer* viewer_ = nullptr;
+    std::shared_ptr<const TBitmap> bitmap_;
 };

@@ -25,8 +25,6 @@ struct ControlWidget {
 
 struct FormWidgets {
     std::unique_ptr<FormWindow> window;
-    QScrollArea* scrollBox = nullptr;  // in the window
-    QWidget* clientArea = nullptr;     // in the scroll box; the controls' parent
 };
 
 QWidget* WidgetOf(const TControl& control);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/bitmap/TBitmap.h"
+#include "tests/support/StoredLayout.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
 #include "tools/xharness/XvfbServer.h"
@@ -30,9 +31,13 @@ using Rect = XClient::Rect;
 
 // Where the stored layout puts things: the window on the screen, the picture
 // areas in its client area (no window manager, so no frame).
-inline constexpr Rect kWindow{130, 97, 544, 357};
-inline constexpr Rect kImage1{8, 8, 257, 249};
-inline constexpr Rect kImage2{272, 8, 257, 249};
+inline Rect Stored(const char* name) {
+    const StoredBounds b = StoredLayoutBounds(name);
+    return {b.left, b.top, b.width, b.height};
+}
+inline const Rect kWindow = Stored("Form1");
+inline const Rect kImage1 = Stored("Image1");
+inline const Rect kImage2 = Stored("Image2");
 
 std::uint32_t Packed(const TRgb& colour);
 

@@ -16,6 +16,7 @@
 
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/PictureDescription.h"
+#include "tests/support/StoredLayout.h"
 #include "tests/window/FormFixture.h"
 #include "tests/window/ModalBox.h"
 #include "tests/window/TestNames.h"
@@ -178,7 +179,8 @@ TEST_F(Form1Accessibility, ScrollBarsFollowTheControlsWhileTheyShowAndScrollByTh
         EXPECT_EQ(bars[i]->value(), bars[i]->maximum());
     }
 
-    WindowOf(*form_)->resize(544, 357);
+    const StoredBounds stored = StoredLayoutBounds("Form1");
+    WindowOf(*form_)->resize(stored.width, stored.height);
     Settle();
     EXPECT_EQ(frame->childCount(), 3) << "no scroll bars while everything fits";
 }

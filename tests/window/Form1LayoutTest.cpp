@@ -18,6 +18,9 @@ struct Placement {
     QRect bounds;
 };
 
+// The stored layout as it is meant to be; the other tests read their places
+// from the layout itself (StoredLayout.h).
+const QRect kStoredWindow(130, 97, 544, 357);
 const Placement kStored[] = {
     {"Image1", QRect(8, 8, 257, 249)},
     {"Image2", QRect(272, 8, 257, 249)},
@@ -43,9 +46,9 @@ TEST_F(Form1Test, WindowHasItsStoredPlaceOuterSizeAndCaption) {
     // The offscreen platform puts a frame around the window, known once it is
     // shown: the outer size, frame included, is the stored one.
     QWidget* window = WindowOf(*form_);
-    EXPECT_EQ(window->frameGeometry(), QRect(130, 97, 544, 357));
+    EXPECT_EQ(window->frameGeometry(), kStoredWindow);
     const QMargins frame = window->windowHandle()->frameMargins();
-    EXPECT_EQ(window->geometry(), QRect(130, 97, 544, 357).marginsRemoved(frame));
+    EXPECT_EQ(window->geometry(), kStoredWindow.marginsRemoved(frame));
     EXPECT_EQ(window->windowTitle(), "Form1");
     EXPECT_EQ(form_->Name(), "Form1");
     EXPECT_FALSE(window->isMaximized());
@@ -56,8 +59,8 @@ TEST(Form1Start, WithoutAFrameTheClientHasTheOuterSize) {
     TForm1 form;
     WindowOf(form)->setWindowFlag(Qt::FramelessWindowHint);
     ShowActive(WindowOf(form));
-    EXPECT_EQ(WindowOf(form)->frameGeometry(), QRect(130, 97, 544, 357));
-    EXPECT_EQ(WindowOf(form)->geometry(), QRect(130, 97, 544, 357));
+    EXPECT_EQ(WindowOf(form)->frameGeometry(), kStoredWindow);
+    EXPECT_EQ(WindowOf(form)->geometry(), kStoredWindow);
 }
 
 TEST_F(Form1Test, ControlsHaveTheirStoredBounds) {

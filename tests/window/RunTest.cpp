@@ -22,6 +22,7 @@ TEST(ApplicationRun, ShowsTheMainWindowAndEndsWhenItIsClosed) {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.path().toStdString());
 
+    TApplication application;
     Application->Initialize();
     Application->CreateForm<TForm1>(Form1);
     ASSERT_NE(Form1, nullptr);

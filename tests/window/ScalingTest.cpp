@@ -11,8 +11,14 @@
 #include "app/Unit1.h"
 #include "platform/forms/TScreen.h"
 #include "platform/forms/Widgets.h"
+#include "tests/support/StoredLayout.h"
 
 namespace {
+
+QRect StoredRect(const char* name) {
+    const StoredBounds b = StoredLayoutBounds(name);
+    return QRect(b.left, b.top, b.width, b.height);
+}
 
 struct Scaled {
     const char* what;
@@ -51,7 +57,8 @@ TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
     EXPECT_EQ(WidgetOf(*form.Image2)->geometry(), c.image2) << c.what;
     EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), c.button2) << c.what;
     // The window's outer size is never scaled.
-    EXPECT_EQ(WindowOf(form)->size(), QSize(544, 357)) << c.what;
+    const StoredBounds stored = StoredLayoutBounds("Form1");
+    EXPECT_EQ(WindowOf(form)->size(), QSize(stored.width, stored.height)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                "FreeSans",
                11,
                11,
-               QRect(8, 8, 257, 249),
-               QRect(272, 8, 257, 249),
-               QRect(200, 272, 121, 49)},
+               StoredRect("Image1"),
+               StoredRect("Image2"),
+               StoredRect("Button2")},
         // 14/11: 8 -> 10.18, 265 -> 337.27, 257 -> 327.09, 200 -> 254.55, 321 -> 408.55.
         Scaled{"120 dpi",
                120,

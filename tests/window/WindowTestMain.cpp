@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     // device pixels whatever it asks, which the tests see because they ask too.
     qputenv("QT_SCALE_FACTOR", "2");
     qputenv("QT_SCREEN_SCALE_FACTORS", "2");
+    TApplication application;  // the toolkit lives while the tests run
     ::testing::InitGoogleTest(&argc, argv);
     // GoogleTest takes ownership of the environment.
     ::testing::AddGlobalTestEnvironment(std::make_unique<ToolkitEnvironment>().release());

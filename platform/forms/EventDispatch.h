@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/forms/TControl.h"
+#include "platform/forms/TObject.h"
+
+class QWidget;
+
+// Runs an event handler of a form, whose controls are `controls`, as one step:
+// the pictures of the form's areas are kept aside first (shared copies, no
+// pixel copied), the handler runs, and then every picture it changed shows,
+// all together (ShowChangedPictures). When the handler fails, or a picture
+// cannot be prepared, every picture and the screen are put back as they were
+// before it ran, and the error box, owned by `window`, says why. Nothing
+// escapes; the message loop goes on.
+void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidget* window,
+                   TObject* sender, const TNotifyEvent& handler) noexcept;
