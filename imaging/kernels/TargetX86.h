@@ -332,6 +332,10 @@ class InLaneLayout {
     static Vector PackWords(Vector low, Vector high) { return PackUnsigned(low, high); }
     // Word masks (0 or 0xFFFF) as byte masks in pixel order.
     static Vector PackMasks(Vector low, Vector high) { return PackSigned(low, high); }
+    // A bit per pixel, set where the words are equal.
+    static auto EqualWordBits(Vector aLow, Vector bLow, Vector aHigh, Vector bHigh) {
+        return MoveMask(PackMasks(EqualWords(aLow, bLow), EqualWords(aHigh, bHigh)));
+    }
     void Store(std::uint8_t* p, Vector gray) const {
         L::StoreBlock(p, Shuffle(gray, spread0_), Shuffle(gray, spread1_), Shuffle(gray, spread2_));
     }
@@ -417,6 +421,12 @@ class WholeRegisterLayout {
         return _mm512_permutex2var_epi8(low, lowBytes_, high);
     }
     Vector PackMasks(Vector low, Vector high) const { return PackWords(low, high); }
+    // The low words are pixels 0-31 and the high ones 32-63, so the masks of
+    // the two compares side by side are the pixels' bits.
+    static std::uint64_t EqualWordBits(Vector aLow, Vector bLow, Vector aHigh, Vector bHigh) {
+        return _mm512_kunpackd(_mm512_cmpeq_epi16_mask(aHigh, bHigh),
+                               _mm512_cmpeq_epi16_mask(aLow, bLow));
+    }
     void Store(std::uint8_t* p, Vector gray) const {
         _mm512_storeu_si512(p, _mm512_maskz_permutexvar_epi8(kAll64, spread0_, gray));
         _mm512_storeu_si512(p + 64, _mm512_maskz_permutexvar_epi8(kAll64, spread1_, gray));
@@ -484,9 +494,9 @@ class X86Target {
     Words Times100(const Words& k) const {
         return {MultiplyLow(k.low, hundred_), MultiplyLow(k.high, hundred_)};
     }
-    Bytes EqualWords(const Words& a, const Words& b) const {
-        return layout_.PackMasks(kernels::EqualWords(a.low, b.low),
-                                 kernels::EqualWords(a.high, b.high));
+    // A bit per pixel, set where a and b are equal.
+    auto EqualWordBits(const Words& a, const Words& b) const {
+        return layout_.EqualWordBits(a.low, b.low, a.high, b.high);
     }
     Bytes Narrow(const Words& k) const { return layout_.PackWords(k.low, k.high); }
     static auto BitsOf(Bytes mask) { return MoveMask(mask); }

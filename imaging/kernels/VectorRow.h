@@ -112,7 +112,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             const typename Target::Words q = t.Hundredfold(pixels);
             const typename Target::Words k = t.DivideBy100(q);
             typename Target::Bytes gray = t.Narrow(k);
-            Bits hits = t.BitsOf(t.EqualWords(t.Times100(k), q));
+            Bits hits = t.EqualWordBits(t.Times100(k), q);
             if (MoreThanThreeBits(hits)) {
                 // Many hits, as in a gray picture: every neutral gray is one,
                 // and whether it comes out darker depends on its value alone.
