@@ -130,11 +130,15 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             const int b = std::countr_zero(withHits);
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             std::uint8_t* blockGrays = grays + b * kPixels;
-            for (Bits hits = hitsLeft[b]; hits != 0; hits &= hits - 1) {
+            // A block is here because it has a hit: the first needs no test
+            // (measured: a few per cent faster on random pictures).
+            Bits hits = hitsLeft[b];
+            do {
                 const int i = std::countr_zero(hits);
                 blockGrays[i] = static_cast<std::uint8_t>(blockGrays[i] -
                                                           CorrectionBit(ReadPixel(block + 3 * i)));
-            }
+                hits &= hits - 1;
+            } while (hits != 0);
         }
 #pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
