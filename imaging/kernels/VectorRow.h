@@ -76,8 +76,14 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     static_assert(sizeof(Bits) * 8 >= std::size_t{kPixels});
     // Addresses only, never dereferenced: a wrong guess costs a wasted
     // prefetch, never a fault.
-    const std::uintptr_t rowEnd =
-        reinterpret_cast<std::uintptr_t>(row) + 3 * static_cast<std::size_t>(width);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const std::uintptr_t rowEnd = reinterpret_cast<std::uintptr_t>(row) + rowBytes;
+    // Never more than a row ahead: past the end of the next row lies memory
+    // that is not next, and the start of the next row would never be asked
+    // for (measured: 4000 x 4000 pictures bottom-up, 12000-byte rows, about a
+    // tenth faster than with the full distance).
+    const std::size_t prefetchDistance =
+        rowBytes < kPrefetchDistance ? rowBytes : kPrefetchDistance;
     const std::uintptr_t next =
         reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
     const auto ahead = [rowEnd, next](const std::uint8_t* block, std::size_t distance) {
@@ -107,7 +113,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             // pass 3, so that memory keeps getting requests while pass 3 runs
             // (measured: random pictures far larger than the cache about 4 %
             // faster than with all of them here).
-            __builtin_prefetch(ahead(block, kPrefetchDistance));
+            __builtin_prefetch(ahead(block, prefetchDistance));
             const typename Target::Pixels pixels = t.Load(block);
             const typename Target::Words q = t.Hundredfold(pixels);
             const typename Target::Words k = t.DivideBy100(q);
@@ -144,7 +150,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         for (std::int32_t b = 0; b < blocks; ++b) {
             std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             for (std::size_t line = 1; line < kLinesPerBlock; ++line) {
-                __builtin_prefetch(ahead(block, kPrefetchDistance + line * kCacheLine));
+                __builtin_prefetch(ahead(block, prefetchDistance + line * kCacheLine));
             }
             t.Store(block, t.LoadGrays(grays + b * kPixels));
         }
