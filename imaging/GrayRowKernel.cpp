@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 
 #include "imaging/kernels/RowKernels.h"
 
@@ -9,7 +10,7 @@ namespace imaging {
 namespace {
 
 struct Supported {
-    std::array<GrayKernelLevel, 4> levels{};
+    std::array<GrayKernelLevel, std::size(kAllGrayKernelLevels)> levels{};
     std::size_t count = 0;
 };
 
@@ -24,6 +25,12 @@ Supported Probe() {
     }
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
         s.levels[s.count++] = GrayKernelLevel::Avx2;
+    }
+    // The byte permutes across the whole register (VBMI) are what make the
+    // wider registers pay; the probe also checks that the system saves them.
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt")) {
+        s.levels[s.count++] = GrayKernelLevel::Avx512;
     }
 #endif
 #if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
@@ -47,6 +54,8 @@ const char* GrayKernelLevelName(GrayKernelLevel level) {
             return "sse4.1";
         case GrayKernelLevel::Avx2:
             return "avx2";
+        case GrayKernelLevel::Avx512:
+            return "avx512";
         case GrayKernelLevel::Neon:
             return "neon";
     }
@@ -71,6 +80,8 @@ GrayRowKernel GrayRowKernelFor(GrayKernelLevel level) {
                 return kernels::ConvertRowSse41;
             case GrayKernelLevel::Avx2:
                 return kernels::ConvertRowAvx2;
+            case GrayKernelLevel::Avx512:
+                return kernels::ConvertRowAvx512;
 #endif
 #if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
             case GrayKernelLevel::Neon:

@@ -15,11 +15,12 @@ namespace imaging {
 // or nullptr; it is never read or written.
 using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 
-enum class GrayKernelLevel { Scalar, Sse41, Avx2, Neon };
+enum class GrayKernelLevel { Scalar, Sse41, Avx2, Avx512, Neon };
 
 // Every level, plainest first, whether or not this build or processor has it.
 inline constexpr GrayKernelLevel kAllGrayKernelLevels[] = {
-    GrayKernelLevel::Scalar, GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Neon};
+    GrayKernelLevel::Scalar, GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Avx512,
+    GrayKernelLevel::Neon};
 
 const char* GrayKernelLevelName(GrayKernelLevel level);
 

@@ -1,12 +1,17 @@
-// In-place gray conversion of 24-bit pictures, one thread, on either side of
-// the size where glibc's memcpy turns to non-temporal stores (4000 x 4000 is
-// 48 MB, 8000 x 8000 is 192 MB), in both row orders, against the strongest
-// plain copy of the same bytes: a memcpy into a destination that is already
-// mapped and was written before ("warm"). All buffers are the bitmap's own
-// pixel memory. Random colours, a smooth picture and neutral grays only (every
-// pixel a rounding-dependent colour). The picture is restored before every
-// run; memcpy and conversion alternate, and each ratio is the median of the
-// pairs' ratios.
+// In-place gray conversion of 24-bit pictures, one thread, 4000 x 4000
+// (48 MB) and 8000 x 8000 (192 MB) in both row orders, against the strongest
+// plain in-place pass over the same bytes (InPlacePass.h): it loads every byte,
+// does one cheap operation and stores it back, in memory order with the widest
+// vectors there are. Both run on the bitmap's own pixel memory, restored and
+// then flushed from the caches before every timed step, so that each starts
+// from memory as a freshly loaded picture would; they alternate, and each
+// ratio is the median of the pairs' ratios. Random colours, a smooth picture
+// and neutral grays only (every pixel a rounding-dependent colour).
+//
+// A warm memcpy of the same bytes is shown beside them for context. Where
+// glibc's memcpy turns to non-temporal stores depends on the machine's caches
+// (the tunable glibc.cpu.x86_non_temporal_threshold, printed below): often a
+// few hundred MiB, so both sizes here may well lie below it.
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "InPlacePass.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"
@@ -122,6 +128,20 @@ std::string Label(const Case& c) {
            c.picture + " " + std::to_string(c.side) + "x" + std::to_string(c.side);
 }
 
+// Sets the work bitmap back to the original picture and drops it from the
+// caches: the starting point of every timed step.
+void Restore(const TBitmap& pristine, TBitmap& work) {
+    std::memcpy(work.Bits(), pristine.Bits(), pristine.SizeInBytes());
+    bench::FlushFromCaches(work.Bits(), work.SizeInBytes());
+}
+
+// Each row kernel the processor can run, through the rows as ConvertToGrayscale
+// goes, against the same in-place pass, interleaved with it.
+struct LevelRuns {
+    imaging::GrayKernelLevel level;
+    std::vector<double> ms, ratios;
+};
+
 double Measure(const Case& c, const Painter& paint, bool eachLevel) {
     TBitmap pristine = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
     TBitmap work = TBitmap::Create(c.side, c.side, 24, c.order, /*zeroFill=*/true);
@@ -129,47 +149,80 @@ double Measure(const Case& c, const Painter& paint, bool eachLevel) {
     paint(pristine);
     const std::size_t size = pristine.SizeInBytes();
     const auto bytes = static_cast<double>(size);
-    const std::uint8_t* source = pristine.Bits();
     std::uint8_t* workBits = work.Bits();
     std::uint8_t* copyBits = copy.Bits();
 
-    std::vector<double> memcpyRuns, convertRuns, ratios;
-    for (int i = 0; i < kRepetitions; ++i) {
-        std::memcpy(workBits, source, size);
-        memcpyRuns.push_back(TimeMs([&] { std::memcpy(copyBits, workBits, size); }));
-        std::memcpy(workBits, source, size);
-        convertRuns.push_back(TimeMs([&] { ConvertToGrayscale(work); }));
-        ratios.push_back(convertRuns.back() / memcpyRuns.back());
-    }
-    CheckSample(pristine, work);
-    const double memcpyMs = Median(memcpyRuns);
-    const std::string label = Label(c);
+    std::vector<LevelRuns> levels;
     if (eachLevel) {
         for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
-            const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
-            std::vector<double> runs;
-            for (int i = 0; i < 3; ++i) {
-                std::memcpy(workBits, source, size);
-                runs.push_back(TimeMs([&] {
-                    for (std::int32_t r = 0; r < c.side; ++r) {
-                        kernel(work.ScanLine(r), c.side,
-                               r + 1 < c.side ? work.ScanLine(r + 1) : nullptr);
-                    }
-                }));
-            }
-            const double ms = Median(runs);
-            std::printf("  %-30s %-7s kernel  %7.2f ms  %6.2f GB/s  (%.2f x memcpy-warm)\n",
-                        label.c_str(), imaging::GrayKernelLevelName(level), ms, bytes / ms / 1e6,
-                        ms / memcpyMs);
+            levels.push_back({level, {}, {}});
         }
     }
+    std::vector<double> passRuns, convertRuns, memcpyRuns, ratios;
+    for (int i = 0; i < kRepetitions; ++i) {
+        Restore(pristine, work);
+        passRuns.push_back(TimeMs([&] { bench::InPlacePass(workBits, size); }));
+        Restore(pristine, work);
+        convertRuns.push_back(TimeMs([&] { ConvertToGrayscale(work); }));
+        ratios.push_back(convertRuns.back() / passRuns.back());
+        for (LevelRuns& runs : levels) {
+            const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(runs.level);
+            Restore(pristine, work);
+            runs.ms.push_back(TimeMs([&] {
+                for (std::int32_t r = 0; r < c.side; ++r) {
+                    kernel(work.ScanLine(r), c.side,
+                           r + 1 < c.side ? work.ScanLine(r + 1) : nullptr);
+                }
+            }));
+            runs.ratios.push_back(runs.ms.back() / passRuns.back());
+        }
+        // Context only: a memcpy into a destination written before, warm.
+        std::memcpy(copyBits, workBits, size);
+        memcpyRuns.push_back(TimeMs([&] { std::memcpy(copyBits, workBits, size); }));
+    }
+    Restore(pristine, work);
+    ConvertToGrayscale(work);
+    CheckSample(pristine, work);
+
+    const std::string label = Label(c);
+    const double passMs = Median(passRuns);
     const double convertMs = Median(convertRuns);
+    const double memcpyMs = Median(memcpyRuns);
+    std::printf("  %-30s inplace-pass    %7.2f ms  %6.2f GB/s\n", label.c_str(), passMs,
+                bytes / passMs / 1e6);
     std::printf("  %-30s memcpy-warm     %7.2f ms  %6.2f GB/s\n", label.c_str(), memcpyMs,
                 bytes / memcpyMs / 1e6);
+    for (const LevelRuns& runs : levels) {
+        const double ms = Median(runs.ms);
+        std::printf("  %-30s %-7s kernel  %7.2f ms  %6.2f GB/s  %.3f x inplace-pass\n",
+                    label.c_str(), imaging::GrayKernelLevelName(runs.level), ms, bytes / ms / 1e6,
+                    Median(runs.ratios));
+    }
     std::printf("  %-30s convert         %7.2f ms  %6.2f GB/s  %.2f ns/pixel\n", label.c_str(),
                 convertMs, bytes / convertMs / 1e6,
                 convertMs * 1e6 / (static_cast<double>(c.side) * c.side));
     return Median(ratios);
+}
+
+// glibc's switch to non-temporal stores in memcpy, as its loader reports it.
+std::string NonTemporalThreshold() {
+    std::string value = "unknown";
+    FILE* tunables = popen("ld.so --list-tunables 2>/dev/null", "r");
+    if (tunables == nullptr) {
+        return value;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, tunables) != nullptr) {
+        const std::string text = line;
+        const std::string name = "glibc.cpu.x86_non_temporal_threshold: ";
+        if (text.rfind(name, 0) == 0) {
+            const unsigned long long threshold =
+                std::strtoull(text.c_str() + name.size(), nullptr, 0);
+            value = std::to_string(threshold >> 20) + " MiB";
+        }
+    }
+    pclose(tunables);
+    return value;
 }
 
 }  // namespace
@@ -177,8 +230,10 @@ double Measure(const Case& c, const Painter& paint, bool eachLevel) {
 int main() {
     std::printf("gray conversion: 24 bits, one thread, medians of %d\n", kRepetitions);
     std::printf("cpu: %s\n", CpuModel().c_str());
-    std::printf("chosen kernel: %s\n",
-                imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()));
+    std::printf("chosen kernel: %s; in-place pass with %s vectors\n",
+                imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()),
+                bench::InPlacePassWidth());
+    std::printf("glibc memcpy non-temporal from: %s\n", NonTemporalThreshold().c_str());
 
     const std::pair<const char*, Painter> pictures[] = {
         {"random", PaintRandom}, {"smooth", PaintSmooth}, {"gray", PaintGray}};
@@ -193,7 +248,7 @@ int main() {
         }
     }
     for (const auto& [label, ratio] : ratios) {
-        std::printf("ratio convert/memcpy-warm %s: %.3f\n", label.c_str(), ratio);
+        std::printf("ratio convert/inplace-pass %s: %.3f\n", label.c_str(), ratio);
     }
     return 0;
 }

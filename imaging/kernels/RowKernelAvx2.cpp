@@ -8,7 +8,7 @@
 namespace imaging::kernels {
 
 void ConvertRowAvx2(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
-    ConvertRowWith<X86Target<Lanes256>>(row, width, nextRow);
+    ConvertRowWith<X86Target<InLaneLayout<Lanes256>>>(row, width, nextRow);
 }
 
 }  // namespace imaging::kernels

@@ -8,7 +8,7 @@
 namespace imaging::kernels {
 
 void ConvertRowSse41(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
-    ConvertRowWith<X86Target<Lanes128>>(row, width, nextRow);
+    ConvertRowWith<X86Target<InLaneLayout<Lanes128>>>(row, width, nextRow);
 }
 
 }  // namespace imaging::kernels

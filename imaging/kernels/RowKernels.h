@@ -10,6 +10,7 @@ namespace imaging::kernels {
 void ConvertRowScalar(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 void ConvertRowSse41(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 void ConvertRowAvx2(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
+void ConvertRowAvx512(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 void ConvertRowNeon(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 
 }  // namespace imaging::kernels

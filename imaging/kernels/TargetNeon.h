@@ -47,9 +47,10 @@ class NeonTarget {
     static Words Times100(const Words& k) {
         return {vmulq_n_u16(k.low, 100), vmulq_n_u16(k.high, 100)};
     }
-    static Bytes EqualWords(const Words& a, const Words& b) {
-        return vcombine_u8(vmovn_u16(vceqq_u16(a.low, b.low)),
-                           vmovn_u16(vceqq_u16(a.high, b.high)));
+    // A bit per pixel, set where a and b are equal.
+    std::uint32_t EqualWordBits(const Words& a, const Words& b) const {
+        return BitsOf(
+            vcombine_u8(vmovn_u16(vceqq_u16(a.low, b.low)), vmovn_u16(vceqq_u16(a.high, b.high))));
     }
     static Bytes Narrow(const Words& k) { return vcombine_u8(vmovn_u16(k.low), vmovn_u16(k.high)); }
     std::uint32_t BitsOf(Bytes mask) const {

@@ -1,20 +1,27 @@
 #pragma once
 
 // The x86 vector layer of the row kernels: SSE4.1 (16 pixels in one 128-bit
-// register) and AVX2 (32 pixels, 16 in each 128-bit lane), from one class
-// template over thin wrappers of the intrinsics. Include it only from a file
-// compiled with -mssse3 -msse4.1, plus -mavx2 for the AVX2 target.
+// register), AVX2 (32 pixels, 16 in each 128-bit lane) and AVX-512 with its
+// byte permutes (64 pixels in one 512-bit register), from one class template
+// over thin wrappers of the intrinsics and a layout of the block's bytes.
+// Include it only from a file compiled with -mssse3 -msse4.1, plus -mavx2 for
+// the AVX2 target, plus -mavx512f -mavx512bw -mavx512vbmi for AVX-512.
 //
-// A block of 16 pixels is 48 bytes, three 16-byte chunks; the layer regroups
-// it into byte pairs for a multiply-add: (green, red) and (blue, 0) for pixels
-// 0-7 (from chunks 0 and 1) and for pixels 8-15 (from chunks 1 and 2). After
-// the arithmetic the 16 gray bytes are spread back into three chunks.
+// The arithmetic works on byte pairs for a multiply-add: (green, red) and
+// (blue, 0) of each pixel. Where the registers are made of 16-byte lanes
+// (SSE4.1, AVX2) a block of 16 pixels per lane is 48 bytes, three 16-byte
+// chunks, regrouped by shuffles within each lane: pixels 0-7 from chunks 0 and
+// 1, pixels 8-15 from chunks 1 and 2; afterwards the 16 gray bytes are spread
+// back into three chunks. AVX-512's byte permutes reach across the whole
+// register, so there each pair vector is gathered from two of the block's
+// three loads at once, and each store is one permute of the gray bytes.
 //
 // Internal linkage throughout (see VectorRow.h).
 
 #include <immintrin.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "imaging/GrayTables.h"
 #include "imaging/GrayWeights.h"
@@ -183,6 +190,54 @@ inline std::uint32_t MoveMask(__m256i a) {
 }
 #endif
 
+#if defined(__AVX512BW__) && defined(__AVX512VBMI__)
+inline __m512i Shuffle(__m512i a, __m512i m) {
+    return _mm512_shuffle_epi8(a, m);
+}
+inline __m512i Or(__m512i a, __m512i b) {
+    return _mm512_or_si512(a, b);
+}
+inline __m512i And(__m512i a, __m512i b) {
+    return _mm512_and_si512(a, b);
+}
+inline __m512i AddBytes(__m512i a, __m512i b) {
+    return _mm512_add_epi8(a, b);
+}
+inline __m512i AddWords(__m512i a, __m512i b) {
+    return _mm512_add_epi16(a, b);
+}
+inline __m512i MultiplyAddPairs(__m512i a, __m512i b) {
+    return _mm512_maddubs_epi16(a, b);
+}
+inline __m512i MultiplyHigh(__m512i a, __m512i b) {
+    return _mm512_mulhi_epu16(a, b);
+}
+inline __m512i MultiplyLow(__m512i a, __m512i b) {
+    return _mm512_mullo_epi16(a, b);
+}
+inline __m512i ShiftWordsRight3(__m512i a) {
+    return _mm512_srli_epi16(a, 3);
+}
+inline __m512i ShiftWordsLeft8(__m512i a) {
+    return _mm512_slli_epi16(a, 8);
+}
+inline __m512i EqualWords(__m512i a, __m512i b) {
+    return _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(a, b));
+}
+inline __m512i EqualBytes(__m512i a, __m512i b) {
+    return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b));
+}
+inline __m512i GreaterBytes(__m512i a, __m512i b) {
+    return _mm512_movm_epi8(_mm512_cmpgt_epi8_mask(a, b));
+}
+inline __m512i Blend(__m512i a, __m512i b, __m512i m) {
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(m), a, b);
+}
+inline std::uint64_t MoveMask(__m512i a) {
+    return _mm512_movepi8_mask(a);
+}
+#endif
+
 // Loading and storing by lanes: lane l of chunk register c holds bytes
 // 48 l + 16 c to 48 l + 16 c + 15 of the block, so that every shuffle stays
 // within its lane.
@@ -247,33 +302,183 @@ struct Lanes256 {
 };
 #endif
 
+// The block's bytes as pair vectors, and the gray bytes back into the block,
+// with shuffles within 16-byte lanes. The words of the pair vectors are pixels
+// 0-7 ("low") and 8-15 ("high") of each lane, which the packs put back into
+// pixel order.
 template <typename L>
-class X86Target {
+class InLaneLayout {
   public:
     using Vector = typename L::Vector;
     static constexpr std::int32_t kPixels = 16 * L::kLanes;
+
+    static Vector Broadcast(const std::uint8_t* sixteen) { return L::Broadcast(sixteen); }
+    static Vector SetWords(std::int16_t v) { return L::SetWords(v); }
+    static Vector SetBytes(std::uint8_t v) { return L::SetBytes(v); }
+    static Vector LoadAligned(const std::uint8_t* p) { return L::LoadAligned(p); }
+    static void StoreAligned(std::uint8_t* p, Vector v) { L::StoreAligned(p, v); }
+
+    // (green, red) and (blue, 0) pairs of the low and the high pixels.
+    void Load(const std::uint8_t* p, Vector& greenRedLow, Vector& blueLow, Vector& greenRedHigh,
+              Vector& blueHigh) const {
+        Vector a, b, c;
+        L::LoadBlock(p, a, b, c);
+        greenRedLow = Or(Shuffle(a, greenRedLow0_), Shuffle(b, greenRedLow1_));
+        blueLow = Or(Shuffle(a, blueLow0_), Shuffle(b, blueLow1_));
+        greenRedHigh = Or(Shuffle(b, greenRedHigh1_), Shuffle(c, greenRedHigh2_));
+        blueHigh = Or(Shuffle(b, blueHigh1_), Shuffle(c, blueHigh2_));
+    }
+    // Words below 256 as bytes in pixel order.
+    static Vector PackWords(Vector low, Vector high) { return PackUnsigned(low, high); }
+    // Word masks (0 or 0xFFFF) as byte masks in pixel order.
+    static Vector PackMasks(Vector low, Vector high) { return PackSigned(low, high); }
+    // A bit per pixel, set where the words are equal.
+    static auto EqualWordBits(Vector aLow, Vector bLow, Vector aHigh, Vector bHigh) {
+        return MoveMask(PackMasks(EqualWords(aLow, bLow), EqualWords(aHigh, bHigh)));
+    }
+    void Store(std::uint8_t* p, Vector gray) const {
+        L::StoreBlock(p, Shuffle(gray, spread0_), Shuffle(gray, spread1_), Shuffle(gray, spread2_));
+    }
+
+  private:
+    static Vector Mask(const ByteMask& m) { return L::Broadcast(m.bytes); }
+
+    Vector greenRedLow0_ = Mask(kGreenRedLow0), greenRedLow1_ = Mask(kGreenRedLow1);
+    Vector blueLow0_ = Mask(kBlueLow0), blueLow1_ = Mask(kBlueLow1);
+    Vector greenRedHigh1_ = Mask(kGreenRedHigh1), greenRedHigh2_ = Mask(kGreenRedHigh2);
+    Vector blueHigh1_ = Mask(kBlueHigh1), blueHigh2_ = Mask(kBlueHigh2);
+    Vector spread0_ = Mask(kSpread0), spread1_ = Mask(kSpread1), spread2_ = Mask(kSpread2);
+};
+
+#if defined(__AVX512BW__) && defined(__AVX512VBMI__)
+// Byte indexes of the permutes across a 512-bit register, or across two.
+struct WideIndexes {
+    alignas(64) std::uint8_t bytes[64];
+};
+// Pair j: bytes 3 j + 1 and 3 j + 2 (green, red) and 3 j (blue) of pixel j,
+// counted from byte `first` of the two registers permuted. The low pixels
+// lie in the first two loads from byte 0; the high ones, 96 bytes further
+// on, in the last two from byte 32.
+constexpr WideIndexes GreenRedIndexes(int first) {
+    WideIndexes m{};
+    for (int i = 0; i < 64; ++i) {
+        m.bytes[i] = static_cast<std::uint8_t>(first + 3 * (i / 2) + 1 + i % 2);
+    }
+    return m;
+}
+// The odd bytes are zeroed by the permute's mask.
+constexpr WideIndexes BlueIndexes(int first) {
+    WideIndexes m{};
+    for (int i = 0; i < 64; ++i) {
+        m.bytes[i] = static_cast<std::uint8_t>(first + 3 * (i / 2));
+    }
+    return m;
+}
+constexpr WideIndexes LowBytes() {
+    WideIndexes m{};
+    for (int i = 0; i < 64; ++i) {
+        m.bytes[i] = static_cast<std::uint8_t>(2 * i);  // bit 6 picks the high words
+    }
+    return m;
+}
+constexpr WideIndexes SpreadIndexes(int chunk) {
+    WideIndexes m{};
+    for (int i = 0; i < 64; ++i) {
+        m.bytes[i] = static_cast<std::uint8_t>((64 * chunk + i) / 3);
+    }
+    return m;
+}
+
+// The block of 64 pixels as three 64-byte loads, regrouped by byte permutes
+// that reach across the whole register: the words of the pair vectors are
+// pixels 0-31 ("low") and 32-63 ("high") in order, and a permute of their low
+// bytes puts them back into pixel order.
+class WholeRegisterLayout {
+  public:
+    using Vector = __m512i;
+    static constexpr std::int32_t kPixels = 64;
+
+    static Vector Broadcast(const std::uint8_t* sixteen) {
+        return _mm512_maskz_broadcast_i32x4(
+            kAll16, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sixteen)));
+    }
+    static Vector SetWords(std::int16_t v) { return _mm512_set1_epi16(v); }
+    static Vector SetBytes(std::uint8_t v) { return _mm512_set1_epi8(static_cast<char>(v)); }
+    static Vector LoadAligned(const std::uint8_t* p) { return _mm512_load_si512(p); }
+    static void StoreAligned(std::uint8_t* p, Vector v) { _mm512_store_si512(p, v); }
+
+    void Load(const std::uint8_t* p, Vector& greenRedLow, Vector& blueLow, Vector& greenRedHigh,
+              Vector& blueHigh) const {
+        const Vector x = _mm512_loadu_si512(p);
+        const Vector y = _mm512_loadu_si512(p + 64);
+        const Vector z = _mm512_loadu_si512(p + 128);
+        greenRedLow = _mm512_permutex2var_epi8(x, greenRedLow_, y);
+        blueLow = _mm512_maskz_permutex2var_epi8(kEvenBytes, x, blueLow_, y);
+        greenRedHigh = _mm512_permutex2var_epi8(y, greenRedHigh_, z);
+        blueHigh = _mm512_maskz_permutex2var_epi8(kEvenBytes, y, blueHigh_, z);
+    }
+    Vector PackWords(Vector low, Vector high) const {
+        return _mm512_permutex2var_epi8(low, lowBytes_, high);
+    }
+    Vector PackMasks(Vector low, Vector high) const { return PackWords(low, high); }
+    // The low words are pixels 0-31 and the high ones 32-63, so the masks of
+    // the two compares side by side are the pixels' bits.
+    static std::uint64_t EqualWordBits(Vector aLow, Vector bLow, Vector aHigh, Vector bHigh) {
+        return _mm512_kunpackd(_mm512_cmpeq_epi16_mask(aHigh, bHigh),
+                               _mm512_cmpeq_epi16_mask(aLow, bLow));
+    }
+    void Store(std::uint8_t* p, Vector gray) const {
+        _mm512_storeu_si512(p, _mm512_maskz_permutexvar_epi8(kAll64, spread0_, gray));
+        _mm512_storeu_si512(p + 64, _mm512_maskz_permutexvar_epi8(kAll64, spread1_, gray));
+        _mm512_storeu_si512(p + 128, _mm512_maskz_permutexvar_epi8(kAll64, spread2_, gray));
+    }
+
+  private:
+    static Vector FromIndexes(const WideIndexes& m) { return _mm512_load_si512(m.bytes); }
+
+    // GCC 12's unmasked forms of these permutes and broadcasts start from an
+    // undefined register, which it then warns about; with every lane in the
+    // mask they are the same instructions.
+    static constexpr __mmask16 kAll16 = 0xFFFFu;
+    static constexpr __mmask64 kAll64 = ~__mmask64{0};
+    static constexpr __mmask64 kEvenBytes = 0x5555555555555555u;
+    static constexpr WideIndexes kGreenRedLow = GreenRedIndexes(0), kBlueLow = BlueIndexes(0),
+                                 kGreenRedHigh = GreenRedIndexes(32), kBlueHigh = BlueIndexes(32),
+                                 kLowBytes = LowBytes(), kSpreadChunk0 = SpreadIndexes(0),
+                                 kSpreadChunk1 = SpreadIndexes(1), kSpreadChunk2 = SpreadIndexes(2);
+
+    Vector greenRedLow_ = FromIndexes(kGreenRedLow), blueLow_ = FromIndexes(kBlueLow);
+    Vector greenRedHigh_ = FromIndexes(kGreenRedHigh), blueHigh_ = FromIndexes(kBlueHigh);
+    Vector lowBytes_ = FromIndexes(kLowBytes);
+    Vector spread0_ = FromIndexes(kSpreadChunk0), spread1_ = FromIndexes(kSpreadChunk1),
+           spread2_ = FromIndexes(kSpreadChunk2);
+};
+#endif
+
+template <typename Layout>
+class X86Target {
+  public:
+    using Vector = typename Layout::Vector;
+    static constexpr std::int32_t kPixels = Layout::kPixels;
 
     struct Pixels {
         Vector greenRedLow, blueLow, greenRedHigh, blueHigh;
     };
     struct Words {
-        Vector low, high;  // pixels 0-7 and 8-15 of each lane
+        Vector low, high;  // the layout's low and high pixels
     };
     using Bytes = Vector;  // byte i: pixel i
 
     X86Target() {
         // Keep the multiply: left to itself the compiler turns k * 100 into
         // five shifts and adds, which cost more than one multiply here.
-        asm("" : "+x"(hundred_));
+        asm("" : "+v"(hundred_));
     }
 
     Pixels Load(const std::uint8_t* p) const {
-        Vector a, b, c;
-        L::LoadBlock(p, a, b, c);
-        return {Or(Shuffle(a, greenRedLow0_), Shuffle(b, greenRedLow1_)),
-                Or(Shuffle(a, blueLow0_), Shuffle(b, blueLow1_)),
-                Or(Shuffle(b, greenRedHigh1_), Shuffle(c, greenRedHigh2_)),
-                Or(Shuffle(b, blueHigh1_), Shuffle(c, blueHigh2_))};
+        Pixels x;
+        layout_.Load(p, x.greenRedLow, x.blueLow, x.greenRedHigh, x.blueHigh);
+        return x;
     }
     Words Hundredfold(const Pixels& x) const {
         return {AddWords(MultiplyAddPairs(x.greenRedLow, greenRedWeights_),
@@ -289,14 +494,15 @@ class X86Target {
     Words Times100(const Words& k) const {
         return {MultiplyLow(k.low, hundred_), MultiplyLow(k.high, hundred_)};
     }
-    static Bytes EqualWords(const Words& a, const Words& b) {
-        return PackSigned(kernels::EqualWords(a.low, b.low), kernels::EqualWords(a.high, b.high));
+    // A bit per pixel, set where a and b are equal.
+    auto EqualWordBits(const Words& a, const Words& b) const {
+        return layout_.EqualWordBits(a.low, b.low, a.high, b.high);
     }
-    static Bytes Narrow(const Words& k) { return PackUnsigned(k.low, k.high); }
-    static std::uint32_t BitsOf(Bytes mask) { return MoveMask(mask); }
+    Bytes Narrow(const Words& k) const { return layout_.PackWords(k.low, k.high); }
+    static auto BitsOf(Bytes mask) { return MoveMask(mask); }
     // 0xFF on the pixels with blue = green = red.
-    static Bytes NeutralMask(const Pixels& x) {
-        return PackSigned(
+    Bytes NeutralMask(const Pixels& x) const {
+        return layout_.PackMasks(
             kernels::EqualWords(x.greenRedLow, Or(x.blueLow, ShiftWordsLeft8(x.blueLow))),
             kernels::EqualWords(x.greenRedHigh, Or(x.blueHigh, ShiftWordsLeft8(x.blueHigh))));
     }
@@ -312,28 +518,21 @@ class X86Target {
     static Bytes And(Bytes a, Bytes b) { return kernels::And(a, b); }
     static Bytes Add(Bytes a, Bytes b) { return AddBytes(a, b); }
     // The gray bytes of a block in a buffer of kPixels bytes, aligned to them.
-    static void StoreGrays(std::uint8_t* to, Bytes gray) { L::StoreAligned(to, gray); }
-    static Bytes LoadGrays(const std::uint8_t* from) { return L::LoadAligned(from); }
-    void Store(std::uint8_t* p, Bytes gray) const {
-        L::StoreBlock(p, Shuffle(gray, spread0_), Shuffle(gray, spread1_), Shuffle(gray, spread2_));
-    }
+    static void StoreGrays(std::uint8_t* to, Bytes gray) { Layout::StoreAligned(to, gray); }
+    static Bytes LoadGrays(const std::uint8_t* from) { return Layout::LoadAligned(from); }
+    void Store(std::uint8_t* p, Bytes gray) const { layout_.Store(p, gray); }
 
   private:
-    static Vector Mask(const ByteMask& m) { return L::Broadcast(m.bytes); }
-
-    Vector greenRedLow0_ = Mask(kGreenRedLow0), greenRedLow1_ = Mask(kGreenRedLow1);
-    Vector blueLow0_ = Mask(kBlueLow0), blueLow1_ = Mask(kBlueLow1);
-    Vector greenRedHigh1_ = Mask(kGreenRedHigh1), greenRedHigh2_ = Mask(kGreenRedHigh2);
-    Vector blueHigh1_ = Mask(kBlueHigh1), blueHigh2_ = Mask(kBlueHigh2);
-    Vector spread0_ = Mask(kSpread0), spread1_ = Mask(kSpread1), spread2_ = Mask(kSpread2);
-    Vector bitOfByte_ = Mask(kBitOfByte);
-    Vector greenRedWeights_ = L::SetWords(kGreenRedWeights);
-    Vector blueWeights_ = L::SetWords(kBlueWeights);
-    Vector divideMultiplier_ = L::SetWords(static_cast<std::int16_t>(kDivideBy100Multiplier));
-    Vector hundred_ = L::SetWords(100);
-    Vector neutralBits0_ = L::Broadcast(kNeutralDarkerBits);
-    Vector neutralBits1_ = L::Broadcast(kNeutralDarkerBits + 16);
-    Vector low5_ = L::SetBytes(0x1F), low3_ = L::SetBytes(7), fifteen_ = L::SetBytes(15);
+    Layout layout_;
+    Vector bitOfByte_ = Layout::Broadcast(kBitOfByte.bytes);
+    Vector greenRedWeights_ = Layout::SetWords(kGreenRedWeights);
+    Vector blueWeights_ = Layout::SetWords(kBlueWeights);
+    Vector divideMultiplier_ = Layout::SetWords(static_cast<std::int16_t>(kDivideBy100Multiplier));
+    Vector hundred_ = Layout::SetWords(100);
+    Vector neutralBits0_ = Layout::Broadcast(kNeutralDarkerBits);
+    Vector neutralBits1_ = Layout::Broadcast(kNeutralDarkerBits + 16);
+    Vector low5_ = Layout::SetBytes(0x1F), low3_ = Layout::SetBytes(7),
+           fifteen_ = Layout::SetBytes(15);
 };
 
 }  // namespace

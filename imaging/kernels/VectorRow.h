@@ -13,8 +13,10 @@
 // Internal linkage on purpose, like everything the kernels share: each kernel
 // file instantiates this for its own instruction set.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "imaging/kernels/PixelGray.h"
 
@@ -25,10 +27,12 @@ namespace {
 // hardware prefetcher alone leaves the loop waiting, most of all at the start
 // of each row when rows are visited bottom-up (the next row lies below in
 // memory); so once the distance reaches past the row's end it goes on into
-// the row the caller names as the next one. 4 KiB (more than a chunk) keeps
-// a picture far larger than the cache coming at memory speed; 2 KiB left the
-// loop waiting now and then.
-inline constexpr std::size_t kPrefetchDistance = 4096;
+// the row the caller names as the next one. The distance has to cover the
+// memory's latency at the speed of the fastest kernel: 4 KiB kept the AVX2
+// kernel at memory speed but left the AVX-512 one, which gets through a block
+// in about two thirds of the time, waiting (measured on 8000 x 8000 pictures
+// flushed from the caches: 12 KiB took 15.5 ms down to about 10 ms).
+inline constexpr std::size_t kPrefetchDistance = 12288;
 inline constexpr std::size_t kCacheLine = 64;
 
 // A row goes in chunks of this many blocks, small enough that a chunk's pixels
@@ -38,9 +42,10 @@ static_assert(kChunkBlocks == 32, "a chunk's blocks with hits are the bits of on
 
 // Whether a block has many hits; one instruction where the processor counts
 // bits, three steps of clearing the lowest one elsewhere.
-inline bool MoreThanThreeBits(std::uint32_t bits) {
+template <typename Bits>
+inline bool MoreThanThreeBits(Bits bits) {
 #if defined(__POPCNT__) || defined(__aarch64__)
-    return __builtin_popcount(bits) > 3;
+    return std::popcount(bits) > 3;
 #else
     bits &= bits - 1;
     bits &= bits - 1;
@@ -66,10 +71,19 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     constexpr std::size_t kBlockBytes = 3 * std::size_t{kPixels};
     constexpr std::size_t kLinesPerBlock = (kBlockBytes + kCacheLine - 1) / kCacheLine;
     const Target t;
+    // A bit per pixel of a block.
+    using Bits = decltype(t.BitsOf(std::declval<typename Target::Bytes>()));
+    static_assert(sizeof(Bits) * 8 >= std::size_t{kPixels});
     // Addresses only, never dereferenced: a wrong guess costs a wasted
     // prefetch, never a fault.
-    const std::uintptr_t rowEnd =
-        reinterpret_cast<std::uintptr_t>(row) + 3 * static_cast<std::size_t>(width);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    const std::uintptr_t rowEnd = reinterpret_cast<std::uintptr_t>(row) + rowBytes;
+    // Never more than a row ahead: past the end of the next row lies memory
+    // that is not next, and the start of the next row would never be asked
+    // for (measured: 4000 x 4000 pictures bottom-up, 12000-byte rows, about a
+    // tenth faster than with the full distance).
+    const std::size_t prefetchDistance =
+        rowBytes < kPrefetchDistance ? rowBytes : kPrefetchDistance;
     const std::uintptr_t next =
         reinterpret_cast<std::uintptr_t>(nextRow != nullptr ? nextRow : row);
     const auto ahead = [rowEnd, next](const std::uint8_t* block, std::size_t distance) {
@@ -78,7 +92,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
     };
 
     alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
-    std::uint32_t hitsLeft[kChunkBlocks];
+    Bits hitsLeft[kChunkBlocks];
     std::uint8_t* p = row;
     std::int32_t left = width;
     while (left >= kPixels) {
@@ -99,12 +113,12 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             // pass 3, so that memory keeps getting requests while pass 3 runs
             // (measured: random pictures far larger than the cache about 4 %
             // faster than with all of them here).
-            __builtin_prefetch(ahead(block, kPrefetchDistance));
+            __builtin_prefetch(ahead(block, prefetchDistance));
             const typename Target::Pixels pixels = t.Load(block);
             const typename Target::Words q = t.Hundredfold(pixels);
             const typename Target::Words k = t.DivideBy100(q);
             typename Target::Bytes gray = t.Narrow(k);
-            std::uint32_t hits = t.BitsOf(t.EqualWords(t.Times100(k), q));
+            Bits hits = t.EqualWordBits(t.Times100(k), q);
             if (MoreThanThreeBits(hits)) {
                 // Many hits, as in a gray picture: every neutral gray is one,
                 // and whether it comes out darker depends on its value alone.
@@ -119,20 +133,24 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             blocksWithHits |= std::uint32_t{hits != 0} << b;
         }
         for (std::uint32_t withHits = blocksWithHits; withHits != 0; withHits &= withHits - 1) {
-            const int b = __builtin_ctz(withHits);
+            const int b = std::countr_zero(withHits);
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             std::uint8_t* blockGrays = grays + b * kPixels;
-            for (std::uint32_t hits = hitsLeft[b]; hits != 0; hits &= hits - 1) {
-                const int i = __builtin_ctz(hits);
+            // A block is here because it has a hit: the first needs no test
+            // (measured: a few per cent faster on random pictures).
+            Bits hits = hitsLeft[b];
+            do {
+                const int i = std::countr_zero(hits);
                 blockGrays[i] = static_cast<std::uint8_t>(blockGrays[i] -
                                                           CorrectionBit(ReadPixel(block + 3 * i)));
-            }
+                hits &= hits - 1;
+            } while (hits != 0);
         }
 #pragma GCC unroll 8
         for (std::int32_t b = 0; b < blocks; ++b) {
             std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             for (std::size_t line = 1; line < kLinesPerBlock; ++line) {
-                __builtin_prefetch(ahead(block, kPrefetchDistance + line * kCacheLine));
+                __builtin_prefetch(ahead(block, prefetchDistance + line * kCacheLine));
             }
             t.Store(block, t.LoadGrays(grays + b * kPixels));
         }

@@ -1,10 +1,11 @@
-// ConvertToGrayscale through the bitmap interface: which rows and bytes it
-// touches, in which order it asks, and the values it stores.
+// ConvertToGrayscale through the bitmap interface: what it may ask of the
+// bitmap and when, which bytes it touches, and the values it stores.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <set>
 #include <vector>
@@ -21,8 +22,10 @@ namespace {
 constexpr std::uint8_t kCanary = 0xA5;
 
 // Rows stored bottom-up with real filler up to a multiple of 4 bytes and a
-// guard area after the last row, all set to a canary; counts what the
-// conversion asks for. Width() may report a different width per call.
+// guard area after the last row, all set to a canary; records what the
+// conversion asks for. Width() may report a width of its own for each row: the
+// width of the row whose address was asked for last, as a bitmap whose rows
+// differed would.
 class TestBitmap {
   public:
     TestBitmap(std::int32_t width, std::int32_t height)
@@ -30,6 +33,7 @@ class TestBitmap {
           height_(height),
           stride_(width > 0 ? (3 * static_cast<std::size_t>(width) + 3) / 4 * 4 : 4),
           bytes_(stride_ * static_cast<std::size_t>(std::max(height, 1)) + 16, kCanary) {
+        widthReadsByRow.assign(static_cast<std::size_t>(std::max(height, 0)), 0);
         for (std::int32_t r = 0; r < height_; ++r) {
             std::fill_n(Row(r), 3 * static_cast<std::size_t>(std::max(width_, 0)), 0x40);
         }
@@ -41,14 +45,19 @@ class TestBitmap {
     }
     std::int32_t Width() {
         ++widthCalls;
-        if (!widthsByCall.empty()) {
-            return widthsByCall[std::min<std::size_t>(widthCalls - 1, widthsByCall.size() - 1)];
+        if (currentRow_ < 0) {
+            return width_;
         }
-        return width_;
+        ++widthReadsByRow[static_cast<std::size_t>(currentRow_)];
+        return widthsByRow.empty() ? width_ : widthsByRow[static_cast<std::size_t>(currentRow_)];
     }
     std::uint8_t* ScanLine(std::int32_t row) {
         rowsAsked.push_back(row);
-        return Row(row);
+        heightReadsBeforeRow.push_back(heightCalls);
+        // A row outside the bitmap is recorded, and answered with row 0 so
+        // that the test can report it instead of writing out of bounds.
+        currentRow_ = row >= 0 && row < height_ ? row : 0;
+        return Row(currentRow_);
     }
 
     std::uint8_t* Row(std::int32_t row) {
@@ -66,10 +75,13 @@ class TestBitmap {
     int heightCalls = 0;
     std::size_t widthCalls = 0;
     std::vector<std::int32_t> rowsAsked;
-    std::vector<std::int32_t> widthsByCall;
+    std::vector<int> heightReadsBeforeRow;  // for each ScanLine call
+    std::vector<int> widthReadsByRow;       // while that row was the last one asked
+    std::vector<std::int32_t> widthsByRow;  // empty: Width() is the width given
 
   private:
     std::int32_t width_, height_;
+    std::int32_t currentRow_ = -1;
     std::size_t stride_;
     std::vector<std::uint8_t> bytes_;
 };
@@ -178,16 +190,34 @@ TEST(ConvertToGrayscale, EmptyAndNegativeSizesLeaveEverythingUntouched) {
     }
 }
 
-TEST(ConvertToGrayscale, AsksHeightOnceAndEachRowOnceTopFirst) {
-    TestBitmap bitmap(3, 4);
-    ConvertToGrayscale(bitmap);
-    EXPECT_EQ(bitmap.heightCalls, 1);
-    EXPECT_EQ(bitmap.rowsAsked, (std::vector<std::int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(bitmap.widthCalls, 4u);
+// What the routine may ask of the bitmap: Height once, before the first row;
+// then rows 0 to Height - 1, top first, each once, nothing outside them; and
+// the width read again for every row, after its address (the width of the
+// row before would convert the wrong number of pixels).
+TEST(ConvertToGrayscale, AsksTheBitmapOnlyWhatItMay) {
+    struct Case {
+        std::int32_t width, height;
+        std::vector<std::int32_t> widthsByRow;
+    };
+    const Case cases[] = {{3, 4, {}}, {1, 1, {}}, {67, 3, {}}, {40, 5, {40, 2, 0, -3, 35}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        TestBitmap bitmap(c.width, c.height);
+        bitmap.widthsByRow = c.widthsByRow;
+        ConvertToGrayscale(bitmap);
+        EXPECT_EQ(bitmap.heightCalls, 1);
+        std::vector<std::int32_t> everyRow(static_cast<std::size_t>(c.height));
+        std::iota(everyRow.begin(), everyRow.end(), 0);
+        EXPECT_EQ(bitmap.rowsAsked, everyRow);
+        EXPECT_EQ(bitmap.heightReadsBeforeRow, std::vector<int>(everyRow.size(), 1));
+        for (std::int32_t r = 0; r < c.height; ++r) {
+            EXPECT_GE(bitmap.widthReadsByRow[static_cast<std::size_t>(r)], 1) << "row " << r;
+        }
+    }
 }
 
 // The width is read afresh for every row: a width that changes between rows
-// must be followed row by row, rows with a width of 0 or less skipped.
+// is followed row by row, rows with a width of 0 or less are skipped.
 TEST(ConvertToGrayscale, ReadsTheWidthAtTheStartOfEveryRow) {
     const std::int32_t full = 40;
     TestBitmap bitmap(full, 5);
@@ -196,7 +226,7 @@ TEST(ConvertToGrayscale, ReadsTheWidthAtTheStartOfEveryRow) {
             bitmap.SetPixel(x, y, 255, 0, 0);  // red: 76 once converted
         }
     }
-    bitmap.widthsByCall = {full, 2, 0, -3, 35};
+    bitmap.widthsByRow = {full, 2, 0, -3, 35};
     ConvertToGrayscale(bitmap);
     const std::int32_t converted[] = {full, 2, 0, 0, 35};
     for (std::int32_t y = 0; y < 5; ++y) {

@@ -72,13 +72,10 @@ std::uint8_t BlueOf(std::size_t i) {
     return static_cast<std::uint8_t>(i);
 }
 
-// One pass over all 2^24 colours comparing every path: the reference (with the
-// q / 100 rule for the colours that do not depend on the rounding, and the
-// hardware's extended arithmetic where long double is that format) and every
-// row kernel this processor can run. All colours go through each kernel in one
-// stream cut into rows of varying lengths, so the row tails meet every kind of
-// colour too.
-TEST(Exhaustive, EveryPathAgreesOnAllColours) {
+// The sweep of the reference over all 2^24 colours against the reference
+// itself, the q / 100 rule for the colours that do not depend on the rounding,
+// and the hardware's extended arithmetic where long double is that format.
+TEST(Exhaustive, ReferenceSweepAgreesOnAllColours) {
     const std::vector<std::uint8_t> grays = ReferenceGrays();
 
     std::mt19937 rng(99);
@@ -109,52 +106,6 @@ TEST(Exhaustive, EveryPathAgreesOnAllColours) {
         }
     }
 #endif
-
-    // In colour order the rounding-dependent colours lie at least 100 pixels
-    // apart; packed together they also go through the kernels' code for
-    // blocks with many of them.
-    std::vector<std::uint8_t> packed;
-    std::vector<std::uint8_t> packedGrays;
-    for (std::size_t i = 0; i < kColours; ++i) {
-        if (imaging::HundredfoldSum(RedOf(i), GreenOf(i), BlueOf(i)) % 100 == 0) {
-            packed.insert(packed.end(), {BlueOf(i), GreenOf(i), RedOf(i)});
-            packedGrays.push_back(grays[i]);
-        }
-    }
-
-    for (const imaging::GrayKernelLevel level : imaging::SupportedGrayKernelLevels()) {
-        SCOPED_TRACE(imaging::GrayKernelLevelName(level));
-        const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(level);
-        ASSERT_NE(kernel, nullptr);
-
-        std::vector<std::uint8_t> dense = packed;
-        kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()), nullptr);
-        for (std::size_t i = 0; i < packedGrays.size(); ++i) {
-            const std::uint8_t* p = &dense[3 * i];
-            if (p[0] != packedGrays[i] || p[1] != packedGrays[i] || p[2] != packedGrays[i]) {
-                FAIL() << "rounding-dependent colour " << int{packed[3 * i + 2]} << ","
-                       << int{packed[3 * i + 1]} << "," << int{packed[3 * i]} << ": " << int{p[0]}
-                       << " instead of " << int{packedGrays[i]};
-            }
-        }
-
-        std::vector<std::uint8_t> bytes = AllColours();
-        std::size_t done = 0;
-        for (std::size_t n = 0; done < kColours; ++n) {
-            const std::size_t length =
-                std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
-            std::uint8_t* const row = bytes.data() + 3 * done;
-            kernel(row, static_cast<std::int32_t>(length), row + 3 * length);
-            done += length;
-        }
-        for (std::size_t i = 0; i < kColours; ++i) {
-            const std::uint8_t* p = &bytes[3 * i];
-            if (p[0] != grays[i] || p[1] != grays[i] || p[2] != grays[i]) {
-                FAIL() << "colour " << i << ": " << int{p[0]} << "," << int{p[1]} << ","
-                       << int{p[2]} << " instead of " << int{grays[i]};
-            }
-        }
-    }
 }
 
 // Every level there is: run where this build and processor have it, reported
@@ -166,7 +117,8 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
             return;
         }
         [[maybe_unused]] const bool x86Level = GetParam() == imaging::GrayKernelLevel::Sse41 ||
-                                               GetParam() == imaging::GrayKernelLevel::Avx2;
+                                               GetParam() == imaging::GrayKernelLevel::Avx2 ||
+                                               GetParam() == imaging::GrayKernelLevel::Avx512;
 #if defined(__x86_64__)
         const bool thisArchitecture = x86Level;
 #elif defined(__aarch64__)
@@ -183,18 +135,66 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
     }
 };
 
+// Every kernel against the reference on all 2^24 colours, in one stream cut
+// into rows of varying lengths, so that the row tails meet every kind of
+// colour too.
+TEST_P(KernelTest, AgreesWithTheReferenceOnAllColours) {
+    const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
+    ASSERT_NE(kernel, nullptr);
+    const std::vector<std::uint8_t> grays = ReferenceGrays();
+
+    // In colour order the rounding-dependent colours lie at least 100 pixels
+    // apart; packed together they also go through the kernels' code for
+    // blocks with many of them.
+    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> packedGrays;
+    for (std::size_t i = 0; i < kColours; ++i) {
+        if (imaging::HundredfoldSum(RedOf(i), GreenOf(i), BlueOf(i)) % 100 == 0) {
+            packed.insert(packed.end(), {BlueOf(i), GreenOf(i), RedOf(i)});
+            packedGrays.push_back(grays[i]);
+        }
+    }
+
+    std::vector<std::uint8_t> dense = packed;
+    kernel(dense.data(), static_cast<std::int32_t>(packedGrays.size()), nullptr);
+    for (std::size_t i = 0; i < packedGrays.size(); ++i) {
+        const std::uint8_t* p = &dense[3 * i];
+        if (p[0] != packedGrays[i] || p[1] != packedGrays[i] || p[2] != packedGrays[i]) {
+            FAIL() << "rounding-dependent colour " << int{packed[3 * i + 2]} << ","
+                   << int{packed[3 * i + 1]} << "," << int{packed[3 * i]} << ": " << int{p[0]}
+                   << " instead of " << int{packedGrays[i]};
+        }
+    }
+
+    std::vector<std::uint8_t> bytes = AllColours();
+    std::size_t done = 0;
+    for (std::size_t n = 0; done < kColours; ++n) {
+        const std::size_t length = std::min<std::size_t>(4000 + (n * 7919) % 97, kColours - done);
+        std::uint8_t* const row = bytes.data() + 3 * done;
+        kernel(row, static_cast<std::int32_t>(length), row + 3 * length);
+        done += length;
+    }
+    for (std::size_t i = 0; i < kColours; ++i) {
+        const std::uint8_t* p = &bytes[3 * i];
+        if (p[0] != grays[i] || p[1] != grays[i] || p[2] != grays[i]) {
+            FAIL() << "colour " << i << ": " << int{p[0]} << "," << int{p[1]} << "," << int{p[2]}
+                   << " instead of " << int{grays[i]};
+        }
+    }
+}
+
 // Each row in a heap block of exactly 3 * width bytes (so the sanitizer sees
 // any access past it), mixing neutral grays, other rounding-dependent colours
 // and random ones, for every width up to a few vector blocks, and for rows
 // whose last chunk of blocks is shorter than the ones before (the kernels go
-// through a row in chunks of 512 or 1024 pixels).
+// through a row in chunks of 512, 1024 or 2048 pixels).
 TEST_P(KernelTest, RowsOfEveryShortWidth) {
     const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
     ASSERT_NE(kernel, nullptr);
     std::mt19937 rng(1234);
-    std::vector<std::int32_t> widths(131);
+    std::vector<std::int32_t> widths(200);
     std::iota(widths.begin(), widths.end(), 0);
-    widths.insert(widths.end(), {512 + 40, 1024 + 69, 2048 + 600});
+    widths.insert(widths.end(), {512 + 40, 1024 + 69, 2048 + 600, 4096 + 1000});
     for (const std::int32_t width : widths) {
         for (int round = 0; round < 20; ++round) {
             const std::size_t size = 3 * static_cast<std::size_t>(width);
@@ -277,7 +277,8 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
     }
     const std::uint8_t gray = imaging::ReferenceGray(kCanary[2], kCanary[1], kCanary[0]);
     constexpr std::size_t kBefore = 64;
-    for (const std::int32_t width : {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+    for (const std::int32_t width :
+         {1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 191, 192, 193}) {
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
         std::vector<std::uint8_t> buffer(kBefore + rowBytes + 128);
         for (std::size_t i = 0; i < buffer.size(); ++i) {  // in step with the row's pixels
@@ -308,7 +309,9 @@ TEST(Dispatch, ChoosesTheBestSupportedLevel) {
     EXPECT_EQ(imaging::ChosenGrayKernelLevel(), levels.back());
     EXPECT_EQ(imaging::ChosenGrayRowKernel(), imaging::GrayRowKernelFor(levels.back()));
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+        EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx512);
+    } else if (__builtin_cpu_supports("avx2")) {
         EXPECT_EQ(imaging::ChosenGrayKernelLevel(), imaging::GrayKernelLevel::Avx2);
     }
     EXPECT_EQ(imaging::GrayRowKernelFor(imaging::GrayKernelLevel::Neon), nullptr);

@@ -3,12 +3,18 @@
 # is a weak symbol, and the linker may pick that copy for every caller, also
 # on a processor without those instructions. So their objects may define
 # their entry points and nothing weak.
+# Every row kernel's object but the scalar one is such a file: one that the
+# pattern does not name (a new instruction set) is an error, not a pass.
 #   -DNM=... -DOBJECTS=a.o;b.o;... -DPATTERN=<regex of the objects to check>
 set(checked 0)
 set(faults "")
+set(unnamed "")
 foreach(object IN LISTS OBJECTS)
     get_filename_component(name ${object} NAME)
     if(NOT name MATCHES "${PATTERN}")
+        if(name MATCHES "^RowKernel" AND NOT name MATCHES "^RowKernelScalar")
+            string(APPEND unnamed "  ${name}\n")
+        endif()
         continue()
     endif()
     math(EXPR checked "${checked} + 1")
@@ -25,6 +31,9 @@ foreach(object IN LISTS OBJECTS)
         endif()
     endforeach()
 endforeach()
+if(unnamed)
+    message(FATAL_ERROR "row kernel objects that ${PATTERN} does not name:\n${unnamed}")
+endif()
 if(checked EQUAL 0)
     message(FATAL_ERROR "no object matched ${PATTERN}: nothing was checked")
 endif()
