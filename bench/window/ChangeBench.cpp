@@ -35,6 +35,7 @@
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
+#include "tests/support/FreshPixelMemory.h"
 
 namespace {
 

@@ -3,82 +3,103 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
+
+#include "platform/bitmap/PixelSpares.h"
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-// Below this the ordinary allocator is as quick and wastes nothing.
-constexpr std::size_t kHugePageThreshold = 4 * kHugePage;
+// Plain data on purpose: a bitmap released while the program exits may still
+// reach them, whatever the order in which static objects go; what is left here
+// then goes back with the process. Pixel memory, like the bitmaps, is used from
+// one thread.
+constinit PixelSpares spares;
 
-struct Spare {
-    std::uint8_t* memory = nullptr;
-    std::size_t capacity = 0;
-};
-
-// The spares, newest first. Plain data on purpose: a bitmap released while
-// the program exits may still reach them, whatever the order in which static
-// objects go; what is left here then goes back with the process. Pixel
-// memory, like the bitmaps, is used from one thread.
-constinit Spare spares[2] = {};
-
-// A spare fits when it holds `rounded` bytes and wastes no more than a quarter.
-bool Fits(const Spare& spare, std::size_t rounded) {
-    return spare.memory != nullptr && spare.capacity >= rounded &&
-           spare.capacity - rounded <= rounded / 4;
+void Free(const SpareBuffer& buffer) noexcept {
+    std::free(buffer.memory);
 }
 
-Spare TakeSpare(std::size_t rounded) {
-    for (Spare& spare : spares) {
-        if (Fits(spare, rounded)) {
-            return std::exchange(spare, Spare{});
-        }
+// Whether large buffers of this process can be backed by transparent huge
+// pages: the system offers them (always, or on advice) and the process has not
+// turned them off. Asked at each release, which costs microseconds, so that a
+// change of the setting counts from the next picture on.
+bool HugePagesOffered() noexcept {
+#if defined(__linux__) && defined(PR_GET_THP_DISABLE)
+    if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) {
+        return false;
     }
-    return {};
+    const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    char text[128] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    return got > 0 && std::strstr(text, "[never]") == nullptr;
+#else
+    return false;
+#endif
 }
 
 void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
 #if defined(__linux__) && defined(MADV_FREE)
-    // Free for the system to take back while it waits.
-    (void)madvise(memory, capacity, MADV_FREE);
-#endif
-    std::free(spares[1].memory);  // the oldest goes
-    spares[1] = spares[0];
-    spares[0] = Spare{memory, capacity};
-}
-
-std::uint8_t* MapLarge(std::size_t rounded) {
-    void* memory = std::aligned_alloc(kHugePage, rounded);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (memory != nullptr) {
-        // Only advice: without huge pages the buffer works the same.
-        (void)madvise(memory, rounded, MADV_HUGEPAGE);
+    // Free for the system to take back while it waits. The kernel learns of a
+    // later write from the page's dirty bit, which the processor sets on the
+    // first write to each page: once per 2 MiB on huge pages, but on 4 KiB
+    // pages that doubles the cost of filling the buffer again.
+    if (HugePagesOffered()) {
+        (void)madvise(memory, capacity, MADV_FREE);
     }
 #endif
+    Free(spares.Keep(SpareBuffer{memory, capacity}));
+}
+
+// `reserve` once; when it fails, once more after the spares went back.
+template <typename Reserve>
+void* WithSparesGivenBackOnFailure(const Reserve& reserve) {
+    void* memory = reserve();
+    if (memory == nullptr) {
+        for (const SpareBuffer& spare : spares.GiveUpForShortage()) {
+            Free(spare);
+        }
+        memory = reserve();
+    }
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
+    spares.MemoryAvailable();
+    return memory;
+}
+
+std::uint8_t* MapLarge(std::size_t rounded) {
+    void* memory = WithSparesGivenBackOnFailure(
+        [rounded] { return std::aligned_alloc(kLargePixelMemoryAlignment, rounded); });
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only advice: without huge pages the buffer works the same.
+    (void)madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
     return static_cast<std::uint8_t*>(memory);
 }
 
 bool IsLarge(std::size_t size) {
-    return size >= kHugePageThreshold && size <= SIZE_MAX - kHugePage;
+    return size >= kLargePixelMemoryThreshold && size <= SIZE_MAX - kLargePixelMemoryAlignment;
 }
 
 std::size_t RoundedToHugePages(std::size_t size) {
-    return (size + kHugePage - 1) / kHugePage * kHugePage;
+    return (size + kLargePixelMemoryAlignment - 1) / kLargePixelMemoryAlignment *
+           kLargePixelMemoryAlignment;
 }
 
 // From the ordinary allocator, never kept as a spare.
 PixelMemory AllocateSmall(std::size_t size, bool zeroFill) {
-    void* memory = zeroFill ? std::calloc(size, 1) : std::malloc(size);
-    if (memory == nullptr) {
-        throw std::bad_alloc();
-    }
+    void* memory = WithSparesGivenBackOnFailure(
+        [size, zeroFill] { return zeroFill ? std::calloc(size, 1) : std::malloc(size); });
     return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
 }
 
@@ -98,22 +119,13 @@ PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill) {
         return AllocateSmall(size, zeroFill);
     }
     const std::size_t rounded = RoundedToHugePages(size);
-    Spare spare = TakeSpare(rounded);
-    if (spare.memory == nullptr) {
-        spare = Spare{MapLarge(rounded), rounded};
+    SpareBuffer buffer = spares.Take(rounded);
+    if (!buffer) {
+        buffer = SpareBuffer{MapLarge(rounded), rounded};
     }
-    PixelMemory memory(spare.memory, PixelMemoryDeleter{true, spare.capacity});
+    PixelMemory memory(buffer.memory, PixelMemoryDeleter{true, buffer.capacity});
     if (zeroFill) {
         std::memset(memory.get(), 0, size);
     }
     return memory;
-}
-
-PixelMemory AllocateFreshPixelMemory(std::size_t bytes) {
-    const std::size_t size = bytes == 0 ? 1 : bytes;
-    if (!IsLarge(size)) {
-        return AllocateSmall(size, /*zeroFill=*/false);
-    }
-    const std::size_t rounded = RoundedToHugePages(size);
-    return PixelMemory(MapLarge(rounded), PixelMemoryDeleter{false, rounded});
 }
