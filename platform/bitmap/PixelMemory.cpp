@@ -1,16 +1,18 @@
 #include "platform/bitmap/PixelMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/bitmap/PixelSpares.h"
 
-#if defined(__linux__)
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -21,8 +23,10 @@ namespace {
 // one thread.
 constinit PixelSpares spares;
 
-void Free(const SpareBuffer& buffer) noexcept {
-    std::free(buffer.memory);
+void Unmap(const SpareBuffer& buffer) noexcept {
+    if (buffer) {
+        (void)munmap(buffer.memory, buffer.capacity);
+    }
 }
 
 // Whether large buffers of this process can be backed by transparent huge
@@ -48,7 +52,7 @@ bool HugePagesOffered() noexcept {
 }
 
 void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
-#if defined(__linux__) && defined(MADV_FREE)
+#if defined(MADV_FREE)
     // Free for the system to take back while it waits. The kernel learns of a
     // later write from the page's dirty bit, which the processor sets on the
     // first write to each page: once per 2 MiB on huge pages, but on 4 KiB
@@ -57,7 +61,7 @@ void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
         (void)madvise(memory, capacity, MADV_FREE);
     }
 #endif
-    Free(spares.Keep(SpareBuffer{memory, capacity}));
+    Unmap(spares.Keep(SpareBuffer{memory, capacity}));
 }
 
 // `reserve` once; when it fails, once more after the spares went back.
@@ -66,7 +70,7 @@ void* WithSparesGivenBackOnFailure(const Reserve& reserve) {
     void* memory = reserve();
     if (memory == nullptr) {
         for (const SpareBuffer& spare : spares.GiveUpForShortage()) {
-            Free(spare);
+            Unmap(spare);
         }
         memory = reserve();
     }
@@ -77,10 +81,32 @@ void* WithSparesGivenBackOnFailure(const Reserve& reserve) {
     return memory;
 }
 
+// Mapped directly rather than through the C library's aligned allocation: when
+// that fails it tries again in a new arena, whose 64 MiB reservation would
+// stay in the address space after every failed request.
+void* MapAligned(std::size_t rounded) noexcept {
+    const std::size_t withSlack = rounded + kLargePixelMemoryAlignment;
+    void* const mapped =
+        mmap(nullptr, withSlack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned =
+        (first + kLargePixelMemoryAlignment - 1) & ~std::uintptr_t{kLargePixelMemoryAlignment - 1};
+    const std::size_t head = aligned - first;
+    if (head > 0) {
+        (void)munmap(mapped, head);
+    }
+    if (withSlack - head > rounded) {
+        (void)munmap(reinterpret_cast<void*>(aligned + rounded), withSlack - head - rounded);
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
 std::uint8_t* MapLarge(std::size_t rounded) {
-    void* memory = WithSparesGivenBackOnFailure(
-        [rounded] { return std::aligned_alloc(kLargePixelMemoryAlignment, rounded); });
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    void* memory = WithSparesGivenBackOnFailure([rounded] { return MapAligned(rounded); });
+#if defined(MADV_HUGEPAGE)
     // Only advice: without huge pages the buffer works the same.
     (void)madvise(memory, rounded, MADV_HUGEPAGE);
 #endif
@@ -100,16 +126,19 @@ std::size_t RoundedToHugePages(std::size_t size) {
 PixelMemory AllocateSmall(std::size_t size, bool zeroFill) {
     void* memory = WithSparesGivenBackOnFailure(
         [size, zeroFill] { return zeroFill ? std::calloc(size, 1) : std::malloc(size); });
-    return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
+    return PixelMemory(static_cast<std::uint8_t*>(memory),
+                       PixelMemoryDeleter{/*mapped=*/false, /*keepAsSpare=*/false, size});
 }
 
 }  // namespace
 
 void PixelMemoryDeleter::operator()(std::uint8_t* bytes) const noexcept {
-    if (keepAsSpare) {
+    if (!mapped) {
+        std::free(bytes);
+    } else if (keepAsSpare) {
         KeepAsSpare(bytes, capacity);
     } else {
-        std::free(bytes);
+        Unmap(SpareBuffer{bytes, capacity});
     }
 }
 
@@ -123,7 +152,8 @@ PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill) {
     if (!buffer) {
         buffer = SpareBuffer{MapLarge(rounded), rounded};
     }
-    PixelMemory memory(buffer.memory, PixelMemoryDeleter{true, buffer.capacity});
+    PixelMemory memory(buffer.memory,
+                       PixelMemoryDeleter{/*mapped=*/true, /*keepAsSpare=*/true, buffer.capacity});
     if (zeroFill) {
         std::memset(memory.get(), 0, size);
     }

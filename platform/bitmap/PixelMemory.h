@@ -5,7 +5,7 @@
 #include <memory>
 
 // Memory for a bitmap's pixel bytes. Large pictures (a photo is easily
-// hundreds of megabytes) get memory aligned to 2 MiB and advised for
+// hundreds of megabytes) get a mapping of their own, aligned to 2 MiB and advised for
 // transparent huge pages where the system offers them: filling and releasing
 // such a buffer then costs a few hundred page faults instead of tens of
 // thousands.
@@ -24,6 +24,7 @@ inline constexpr std::size_t kLargePixelMemoryAlignment = std::size_t{2} << 20;
 inline constexpr std::size_t kLargePixelMemoryThreshold = 4 * kLargePixelMemoryAlignment;
 
 struct PixelMemoryDeleter {
+    bool mapped = false;  // mapped on its own (large), or from the C library's allocator
     bool keepAsSpare = false;
     std::size_t capacity = 0;  // bytes reserved
     void operator()(std::uint8_t* bytes) const noexcept;

@@ -4,6 +4,7 @@
 // back to the system when released: what a program without spares would get.
 // A yardstick for the benchmarks.
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -18,14 +19,26 @@ inline PixelMemory AllocateFreshPixelMemory(std::size_t bytes) {
         if (memory == nullptr) {
             throw std::bad_alloc();
         }
-        return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, size});
+        return PixelMemory(static_cast<std::uint8_t*>(memory),
+                           PixelMemoryDeleter{false, false, size});
     }
-    const std::size_t rounded = (size + kLargePixelMemoryAlignment - 1) /
-                                kLargePixelMemoryAlignment * kLargePixelMemoryAlignment;
-    void* memory = std::aligned_alloc(kLargePixelMemoryAlignment, rounded);
-    if (memory == nullptr) {
+    constexpr std::size_t kAlignment = kLargePixelMemoryAlignment;
+    const std::size_t rounded = (size + kAlignment - 1) / kAlignment * kAlignment;
+    // Mapped with room to align, the parts outside the aligned buffer unmapped.
+    void* const mapped = ::mmap(nullptr, rounded + kAlignment, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
         throw std::bad_alloc();
     }
-    (void)::madvise(memory, rounded, MADV_HUGEPAGE);
-    return PixelMemory(static_cast<std::uint8_t*>(memory), PixelMemoryDeleter{false, rounded});
+    const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (first + kAlignment - 1) & ~std::uintptr_t{kAlignment - 1};
+    if (aligned > first) {
+        ::munmap(mapped, aligned - first);
+    }
+    if (aligned - first < kAlignment) {
+        ::munmap(reinterpret_cast<void*>(aligned + rounded), kAlignment - (aligned - first));
+    }
+    (void)::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    return PixelMemory(reinterpret_cast<std::uint8_t*>(aligned),
+                       PixelMemoryDeleter{/*mapped=*/true, /*keepAsSpare=*/false, rounded});
 }
