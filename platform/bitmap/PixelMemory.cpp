@@ -53,9 +53,10 @@ bool HugePagesOffered() noexcept {
 
 void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
 #if defined(MADV_FREE)
-    // Free for the system to take back while it waits. The kernel learns of a
-    // later write from the page's dirty bit, which the processor sets on the
-    // first write to each page: once per 2 MiB on huge pages, but on 4 KiB
+    // Free for the system to take back while it waits. The mark clears each
+    // page's accessed and dirty bits, and the kernel learns of a later write
+    // from the dirty bit, which the processor sets again on the first touch of
+    // each page without a fault: once per 2 MiB on huge pages, but on 4 KiB
     // pages that doubles the cost of filling the buffer again.
     if (HugePagesOffered()) {
         (void)madvise(memory, capacity, MADV_FREE);
