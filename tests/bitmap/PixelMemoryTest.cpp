@@ -149,6 +149,8 @@ TEST(PixelMemory, FreshMemoryIsNeverShared) {
 // With the address space allowed to grow by less than a request needs, the
 // request succeeds once the spares have gone back; a request that fails even
 // then leaves nothing kept, so the memory released after it is free again.
+constexpr int kLimitNotApplied = 97;
+
 TEST(PixelMemory, WhenMemoryRunsOutTheSparesGoBack) {
     if (!kAddressLimitsWork) {
         GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit applies";
@@ -159,6 +161,9 @@ TEST(PixelMemory, WhenMemoryRunsOutTheSparesGoBack) {
         const std::uint64_t withSpares = AddressSpaceInUse();
         if (!LimitAddressSpaceGrowth(kLarge)) {
             return 98;
+        }
+        if (!AddressSpaceLimitRefuses(2 * kLarge)) {
+            return kLimitNotApplied;
         }
         PixelMemory larger = AllocatePixelMemory(2 * kLarge, false);  // fits no spare
         EXPECT_LT(AddressSpaceInUse(), withSpares + kLarge);
@@ -173,6 +178,9 @@ TEST(PixelMemory, WhenMemoryRunsOutTheSparesGoBack) {
         EXPECT_LT(AddressSpaceInUse(), holding - kLarge) << "the released buffer was kept";
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
+    if (code == kLimitNotApplied) {
+        GTEST_SKIP() << "the address-space limit is taken but not applied here (qemu's user mode)";
+    }
     EXPECT_EQ(code, 0) << "the child's failures are printed above";
 }
 
