@@ -29,23 +29,51 @@ void Unmap(const SpareBuffer& buffer) noexcept {
     }
 }
 
+#if defined(__linux__) && defined(PR_GET_THP_DISABLE)
+enum class HugePageChoice { Offered, Never, Inherit, Unknown };
+
+// The choice a transparent-huge-page setting holds: the word in brackets of
+// "always [madvise] never"; always and madvise both offer them.
+HugePageChoice ReadHugePageChoice(const char* path) noexcept {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return HugePageChoice::Unknown;
+    }
+    char text[128] = {};
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) {
+        return HugePageChoice::Unknown;
+    }
+    if (std::strstr(text, "[always]") != nullptr || std::strstr(text, "[madvise]") != nullptr) {
+        return HugePageChoice::Offered;
+    }
+    if (std::strstr(text, "[inherit]") != nullptr) {
+        return HugePageChoice::Inherit;
+    }
+    return std::strstr(text, "[never]") != nullptr ? HugePageChoice::Never
+                                                   : HugePageChoice::Unknown;
+}
+#endif
+
 // Whether large buffers of this process can be backed by transparent huge
-// pages: the system offers them (always, or on advice) and the process has not
-// turned them off. Asked at each release, which costs microseconds, so that a
-// change of the setting counts from the next picture on.
+// pages: the system offers 2 MiB ones (always, or on advice) and the process
+// has not turned them off. Asked at each release, which costs microseconds, so
+// that a change of the setting counts from the next picture on.
 bool HugePagesOffered() noexcept {
 #if defined(__linux__) && defined(PR_GET_THP_DISABLE)
     if (prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1) {
         return false;
     }
-    const int fd = open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
+    // Kernels that offer several sizes set each on its own, or leave it to the
+    // system-wide setting.
+    const HugePageChoice ofTheSize =
+        ReadHugePageChoice("/sys/kernel/mm/transparent_hugepage/hugepages-2048kB/enabled");
+    if (ofTheSize == HugePageChoice::Offered || ofTheSize == HugePageChoice::Never) {
+        return ofTheSize == HugePageChoice::Offered;
     }
-    char text[128] = {};
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    return got > 0 && std::strstr(text, "[never]") == nullptr;
+    return ReadHugePageChoice("/sys/kernel/mm/transparent_hugepage/enabled") ==
+           HugePageChoice::Offered;
 #else
     return false;
 #endif
