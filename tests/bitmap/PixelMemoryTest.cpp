@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/prctl.h>
 
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/PixelSpares.h"
@@ -146,10 +149,47 @@ TEST(PixelMemory, FreshMemoryIsNeverShared) {
     EXPECT_EQ(reused.get(), spareAddress);
 }
 
+// Bytes of this process's memory marked free for the system and not yet taken.
+long LazyFreeKilobytes() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string field;
+    long kilobytes = -1;
+    while (rollup >> field) {
+        if (field == "LazyFree:") {
+            rollup >> kilobytes;
+        }
+    }
+    return kilobytes;
+}
+
+constexpr int kHugePagesStayOn = 97;
+
+// On 4 KiB pages the free mark would make the next picture's writes cost
+// twice as much: a spare there is kept as it is.
+TEST(PixelMemory, WithoutHugePagesASpareIsNotMarkedFree) {
+    const int code = RunInChild([] {
+        if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
+            return kHugePagesStayOn;
+        }
+        if (LazyFreeKilobytes() < 0) {
+            return 98;
+        }
+        PixelMemory spare = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
+        std::memset(spare.get(), 0x5A, kLarge);
+        spare.reset();
+        EXPECT_EQ(LazyFreeKilobytes(), 0);
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (code == kHugePagesStayOn) {
+        GTEST_SKIP() << "huge pages cannot be turned off for a process here (qemu's user mode)";
+    }
+    EXPECT_EQ(code, 0) << "98: /proc/self/smaps_rollup has no LazyFree";
+}
+
 // With the address space allowed to grow by less than a request needs, the
 // request succeeds once the spares have gone back; a request that fails even
 // then leaves nothing kept, so the memory released after it is free again.
-constexpr int kLimitNotApplied = 97;
+constexpr int kLimitNotApplied = 96;
 
 TEST(PixelMemory, WhenMemoryRunsOutTheSparesGoBack) {
     if (!kAddressLimitsWork) {
