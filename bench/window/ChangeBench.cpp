@@ -150,9 +150,13 @@ double TimeRead(const std::string& path, bool fresh) {
 }
 
 // The least an in-place pass over the pixels can cost: each 64 bytes loaded,
-// changed by one cheap vector operation and stored back where they were.
+// changed by one cheap vector operation and stored back where they were, in
+// the widest registers the processor has (the 16-byte form is some 7 % slower).
 using Block = std::uint8_t __attribute__((vector_size(64)));
 
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
 void InplacePass(std::uint8_t* bytes, std::size_t size) {
     const Block flip = Block{} + std::uint8_t{0x5A};
     std::size_t i = 0;
