@@ -114,6 +114,9 @@ void* WithSparesGivenBackOnFailure(const Reserve& reserve) {
 // that fails it tries again in a new arena, whose 64 MiB reservation would
 // stay in the address space after every failed request.
 void* MapAligned(std::size_t rounded) noexcept {
+    if (rounded > SIZE_MAX - kLargePixelMemoryAlignment) {
+        return nullptr;  // no room to align it in any address space
+    }
     const std::size_t withSlack = rounded + kLargePixelMemoryAlignment;
     void* const mapped =
         mmap(nullptr, withSlack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
