@@ -149,7 +149,8 @@ TEST(PixelMemory, FreshMemoryIsNeverShared) {
     EXPECT_EQ(reused.get(), spareAddress);
 }
 
-// Bytes of this process's memory marked free for the system and not yet taken.
+// Kilobytes of this process's memory marked free for the system and not yet
+// taken back; -1 when /proc/self/smaps_rollup does not say.
 long LazyFreeKilobytes() {
     std::ifstream rollup("/proc/self/smaps_rollup");
     std::string field;
@@ -171,13 +172,15 @@ TEST(PixelMemory, WithoutHugePagesASpareIsNotMarkedFree) {
         if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
             return kHugePagesStayOn;
         }
-        if (LazyFreeKilobytes() < 0) {
-            return 98;
-        }
         PixelMemory spare = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
         std::memset(spare.get(), 0x5A, kLarge);
+        // Spares of the tests before, inherited with the memory, may be marked.
+        const long before = LazyFreeKilobytes();
+        if (before < 0) {
+            return 98;
+        }
         spare.reset();
-        EXPECT_EQ(LazyFreeKilobytes(), 0);
+        EXPECT_LE(LazyFreeKilobytes(), before);
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     if (code == kHugePagesStayOn) {
