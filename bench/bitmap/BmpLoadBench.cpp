@@ -30,6 +30,7 @@
 
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
+#include "tests/support/FreshPixelMemory.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {

@@ -1,10 +1,24 @@
 // One change command on an 8000 x 8000 24-bit a07.BMP, in this process on the
-// offscreen platform: the press (load, copy to the left picture, convert,
-// copy to the right one) and the repaint that follows, against a plain read()
-// of the same file into pixel memory from the bitmap's own allocator (which,
-// as for the press, may reuse memory released before), and for comparison
-// into memory of that kind freshly mapped, page faults and all; alternately,
-// medians.
+// offscreen platform, pressed as a user presses: `Button2->Click()`, through
+// the application's dispatch, with both old pictures held until the handler
+// has returned, and the repaint that follows.
+//
+// It is measured against its floor, in the same process and on the same pixel
+// memory (the bitmap's own allocator, whose spares the press reuses too):
+//   load+copy+inplace-pass  read() of the file into pixel memory, a memcpy of
+//                           the pixels into a second buffer (the left picture's
+//                           copy), and a plain vector load-op-store pass over
+//                           that copy in place, the three timed one after the
+//                           other and summed;
+//   read-same-memory        the read() alone;
+//   read-fresh-memory       the read() into freshly mapped memory of the same
+//                           kind, page faults and all (for comparison).
+// Press and yardsticks run alternately; medians.
+//
+// The file is written with a single write() and synced before anything is
+// timed: the page cache then holds it as one write leaves it, in the largest
+// pieces the kernel makes, which a read() copies from fastest (a file written
+// in small pieces reads markedly slower), and no writeback runs meanwhile.
 //
 // Then the peak memory one press adds above the program's idle footprint, in
 // a fresh child process per measurement: once the window is shown and idle,
@@ -14,6 +28,7 @@
 #include <QEventLoop>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +50,7 @@
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
+#include "tests/support/FreshPixelMemory.h"
 
 namespace {
 
@@ -61,52 +77,58 @@ void PutU32(std::vector<char>& out, std::uint32_t v) {
     PutU16(out, v >> 16);
 }
 
-// Written row by row, so that making the file costs no memory of its own.
+// The whole file built in memory and written with one write().
 void WriteLargeBmp(const std::string& path) {
-    std::vector<char> header;
-    PutU16(header, 0x4D42);  // "BM"
-    PutU32(header, static_cast<std::uint32_t>(54 + kPixelBytes));
-    PutU32(header, 0);
-    PutU32(header, 54);
-    PutU32(header, 40);
-    PutU32(header, kSide);
-    PutU32(header, kSide);
-    PutU16(header, 1);
-    PutU16(header, 24);
-    PutU32(header, 0);
-    PutU32(header, static_cast<std::uint32_t>(kPixelBytes));
-    PutU32(header, 2835);
-    PutU32(header, 2835);
-    PutU32(header, 0);
-    PutU32(header, 0);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    std::vector<char> row(static_cast<std::size_t>(kSide) * 3);
+    std::vector<char> file;
+    file.reserve(54 + kPixelBytes);
+    PutU16(file, 0x4D42);  // "BM"
+    PutU32(file, static_cast<std::uint32_t>(54 + kPixelBytes));
+    PutU32(file, 0);
+    PutU32(file, 54);
+    PutU32(file, 40);
+    PutU32(file, kSide);
+    PutU32(file, kSide);
+    PutU16(file, 1);
+    PutU16(file, 24);
+    PutU32(file, 0);
+    PutU32(file, static_cast<std::uint32_t>(kPixelBytes));
+    PutU32(file, 2835);
+    PutU32(file, 2835);
+    PutU32(file, 0);
+    PutU32(file, 0);
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; ++x) {
-            char* pixel = row.data() + 3 * static_cast<std::size_t>(x);
-            pixel[0] = static_cast<char>(x * 7 + y);
-            pixel[1] = static_cast<char>(x ^ y);
-            pixel[2] = static_cast<char>(y * 3 - x);
+            file.push_back(static_cast<char>(x * 7 + y));
+            file.push_back(static_cast<char>(x ^ y));
+            file.push_back(static_cast<char>(y * 3 - x));
         }
-        out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 &&
+                         write(fd, file.data(), file.size()) == static_cast<ssize_t>(file.size()) &&
+                         fdatasync(fd) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    if (!written) {
+        throw std::runtime_error("cannot write " + path + " in one write()");
     }
 }
 
-// The yardstick: the file's bytes read into pixel memory of their own.
-double TimePlainRead(const std::string& path, bool fresh) {
-    const auto start = Clock::now();
-    const int fd = open(path.c_str(), O_RDONLY);
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The file's bytes read into pixel memory of their own.
+PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
     }
     struct stat info {};
     fstat(fd, &info);
     const auto size = static_cast<std::size_t>(info.st_size);
-    const PixelMemory buffer =
+    PixelMemory buffer =
         fresh ? AllocateFreshPixelMemory(size) : AllocatePixelMemory(size, /*zeroFill=*/false);
     std::size_t done = 0;
     while (done < size) {
@@ -118,11 +140,63 @@ double TimePlainRead(const std::string& path, bool fresh) {
         done += static_cast<std::size_t>(got);
     }
     close(fd);
-    const auto end = Clock::now();
-    if (buffer.get()[size - 1] == 0x5A && buffer.get()[0] == 0x5A) {
-        std::printf(" ");  // keeps the read from being optimised away
+    return buffer;
+}
+
+double TimeRead(const std::string& path, bool fresh) {
+    const auto start = Clock::now();
+    const PixelMemory buffer = ReadIntoPixelMemory(path, fresh);
+    return MillisecondsSince(start);
+}
+
+// The least an in-place pass over the pixels can cost: each 64 bytes loaded,
+// changed by one cheap vector operation and stored back where they were, in
+// the widest registers the processor has (the 16-byte form is some 7 % slower).
+using Block = std::uint8_t __attribute__((vector_size(64)));
+
+#if defined(__x86_64__)
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#endif
+void InplacePass(std::uint8_t* bytes, std::size_t size) {
+    const Block flip = Block{} + std::uint8_t{0x5A};
+    std::size_t i = 0;
+    for (; i + sizeof(Block) <= size; i += sizeof(Block)) {
+        Block block;
+        std::memcpy(&block, bytes + i, sizeof block);
+        block ^= flip;
+        std::memcpy(bytes + i, &block, sizeof block);
     }
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    for (; i < size; ++i) {
+        bytes[i] ^= 0x5A;
+    }
+}
+
+// The press's floor: what its load, un-share copy and conversion cannot go
+// below, in pixel memory from the bitmap's allocator. The two buffers are
+// held together, as the loaded bitmap and its copy are.
+struct Floor {
+    std::vector<double> read, copy, pass, sum;
+};
+
+void TimeFloor(const std::string& path, Floor& floor) {
+    auto start = Clock::now();
+    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false);
+    const double read = MillisecondsSince(start);
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - 54;
+    start = Clock::now();
+    const PixelMemory copy = AllocatePixelMemory(size, /*zeroFill=*/false);
+    std::memcpy(copy.get(), loaded.get() + 54, size);
+    const double copied = MillisecondsSince(start);
+    start = Clock::now();
+    InplacePass(copy.get(), size);
+    const double passed = MillisecondsSince(start);
+    if (copy.get()[size - 1] == 0x5A && copy.get()[0] == 0x5A) {
+        std::printf(" ");  // keeps the pass from being optimised away
+    }
+    floor.read.push_back(read);
+    floor.copy.push_back(copied);
+    floor.pass.push_back(passed);
+    floor.sum.push_back(read + copied + passed);
 }
 
 void ProcessEvents() {
@@ -140,11 +214,23 @@ void StartProgram() {
     }
 }
 
-double TimeChange() {
+// A press as a click makes it: through the button and the application's
+// dispatch, then the repaint.
+long PageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Adds the page faults the press took to `faults`.
+double TimeChange(long& faults) {
+    const long before = PageFaults();
     const auto start = Clock::now();
-    Form1->Button2Click(Form1->Button2);
+    Form1->Button2->Click();
     ProcessEvents();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double elapsed = MillisecondsSince(start);
+    faults += PageFaults() - before;
+    return elapsed;
 }
 
 // Where the time of a press goes: the command's steps on bitmaps alone.
@@ -195,7 +281,7 @@ long long MeasurePeakInChild() {
         std::ofstream("/proc/self/clear_refs") << "5";  // peak := current
         const long idle = StatusKilobytes("VmRSS");
         if (StatusKilobytes("VmHWM") <= idle + 64) {
-            Form1->Button2Click(Form1->Button2);
+            Form1->Button2->Click();
             ProcessEvents();
             added = (StatusKilobytes("VmHWM") - idle) * 1024LL;
         }
@@ -237,15 +323,19 @@ int main() {
         }
 
         StartProgram();
-        TimePlainRead("a07.BMP", /*fresh=*/true);  // the file into the page cache, once
-        TimeChange();
-        std::vector<double> reads, freshReads;
-        std::vector<double> changes;
+        TimeRead("a07.BMP", /*fresh=*/true);  // read once, untimed
+        long faultsInPresses = 0;
+        TimeChange(faultsInPresses);
+        TimeChange(faultsInPresses);  // the old pictures' memory now serves as spares, as in use
+        faultsInPresses = 0;
+        std::vector<double> reads, freshReads, changes;
+        Floor floor;
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
-            reads.push_back(TimePlainRead("a07.BMP", /*fresh=*/false));
-            freshReads.push_back(TimePlainRead("a07.BMP", /*fresh=*/true));
-            changes.push_back(TimeChange());
+            TimeFloor("a07.BMP", floor);
+            changes.push_back(TimeChange(faultsInPresses));
+            reads.push_back(TimeRead("a07.BMP", /*fresh=*/false));
+            freshReads.push_back(TimeRead("a07.BMP", /*fresh=*/true));
         }
         Application->Finalize();  // no pictures held while the steps are timed
         for (int i = 0; i < kTimedRuns; ++i) {
@@ -259,10 +349,17 @@ int main() {
                     pixels / 1e6);
         std::printf("read() into pixel memory:        median %.1f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
+        std::printf(
+            "read + copy + in-place pass:     median %.1f ms (%d runs; read %.1f, copy %.1f, "
+            "pass %.1f)\n",
+            Median(floor.sum), kTimedRuns, Median(floor.read), Median(floor.copy),
+            Median(floor.pass));
         std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n",
                     Median(freshReads), kTimedRuns);
         std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
+        std::printf("  page faults per press: %.1f (the pixel memory reused from spares)\n",
+                    static_cast<double>(faultsInPresses) / kTimedRuns);
         std::printf(
             "  its steps alone: load %.1f ms, copy of the shared pixels + convert %.1f ms, "
             "release %.1f ms\n",
@@ -271,6 +368,8 @@ int main() {
             "peak added by one press above idle: median %.1f MB (%d fresh processes, "
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
+        std::printf("ratio change/load+copy+inplace-pass: %.3f\n",
+                    Median(changes) / Median(floor.sum));
         std::printf("ratio change/read-same-memory: %.3f\n", Median(changes) / Median(reads));
         std::printf("ratio change/read-fresh-memory: %.3f\n", Median(changes) / Median(freshReads));
         std::printf("ratio change-peak/pixels: %.3f\n", Median(peaks) / pixels);

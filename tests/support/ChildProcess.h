@@ -4,11 +4,13 @@
 // allowed to grow only a little beyond what it uses: the way to make memory
 // run out at a chosen step without starving the machine.
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -41,6 +43,18 @@ inline std::uint64_t AddressSpaceInUse() {
 inline bool LimitAddressSpaceGrowth(std::uint64_t room) {
     const rlimit limit{AddressSpaceInUse() + room, AddressSpaceInUse() + room};
     return ::setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Whether the limit really holds: a mapping of `bytes` more is refused. Not
+// under qemu's user mode, which takes the limit without applying it.
+inline bool AddressSpaceLimitRefuses(std::uint64_t bytes) {
+    void* const probe = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_NONE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) {
+        return true;
+    }
+    ::munmap(probe, static_cast<std::size_t>(bytes));
+    return false;
 }
 
 // Runs `body` in a forked child and returns the code it exits with (whatever
