@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "InPlacePass.h"
+#include "bench/support/InPlacePass.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"

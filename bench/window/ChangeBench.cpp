@@ -7,7 +7,7 @@
 // memory (the bitmap's own allocator, whose spares the press reuses too):
 //   load+copy+inplace-pass  read() of the file into pixel memory, a memcpy of
 //                           the pixels into a second buffer (the left picture's
-//                           copy), and a plain vector load-op-store pass over
+//                           copy), and the in-place pass of InPlacePass.h over
 //                           that copy in place, the three timed one after the
 //                           other and summed;
 //   read-same-memory        the read() alone;
@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "bench/support/InPlacePass.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
@@ -149,28 +150,6 @@ double TimeRead(const std::string& path, bool fresh) {
     return MillisecondsSince(start);
 }
 
-// The least an in-place pass over the pixels can cost: each 64 bytes loaded,
-// changed by one cheap vector operation and stored back where they were, in
-// the widest registers the processor has (the 16-byte form is some 7 % slower).
-using Block = std::uint8_t __attribute__((vector_size(64)));
-
-#if defined(__x86_64__)
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-void InplacePass(std::uint8_t* bytes, std::size_t size) {
-    const Block flip = Block{} + std::uint8_t{0x5A};
-    std::size_t i = 0;
-    for (; i + sizeof(Block) <= size; i += sizeof(Block)) {
-        Block block;
-        std::memcpy(&block, bytes + i, sizeof block);
-        block ^= flip;
-        std::memcpy(bytes + i, &block, sizeof block);
-    }
-    for (; i < size; ++i) {
-        bytes[i] ^= 0x5A;
-    }
-}
-
 // The press's floor: what its load, un-share copy and conversion cannot go
 // below, in pixel memory from the bitmap's allocator. The two buffers are
 // held together, as the loaded bitmap and its copy are.
@@ -188,11 +167,8 @@ void TimeFloor(const std::string& path, Floor& floor) {
     std::memcpy(copy.get(), loaded.get() + 54, size);
     const double copied = MillisecondsSince(start);
     start = Clock::now();
-    InplacePass(copy.get(), size);
+    bench::InPlacePass(copy.get(), size);
     const double passed = MillisecondsSince(start);
-    if (copy.get()[size - 1] == 0x5A && copy.get()[0] == 0x5A) {
-        std::printf(" ");  // keeps the pass from being optimised away
-    }
     floor.read.push_back(read);
     floor.copy.push_back(copied);
     floor.pass.push_back(passed);
@@ -214,15 +190,14 @@ void StartProgram() {
     }
 }
 
-// A press as a click makes it: through the button and the application's
-// dispatch, then the repaint.
 long PageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt + usage.ru_majflt;
 }
 
-// Adds the page faults the press took to `faults`.
+// A press as a click makes it: through the button and the application's
+// dispatch, then the repaint. Adds the page faults the press took to `faults`.
 double TimeChange(long& faults) {
     const long before = PageFaults();
     const auto start = Clock::now();

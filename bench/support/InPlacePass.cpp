@@ -1,4 +1,4 @@
-#include "InPlacePass.h"
+#include "bench/support/InPlacePass.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
