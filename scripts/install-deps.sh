@@ -7,11 +7,15 @@
 #   install-deps.sh run     build + the fonts the window uses
 #   install-deps.sh bench   run + Xvfb (the start-up benchmark)
 #   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
-#                           bindings, xset, AppStream's validator, clang and its fuzzer runtime
+#                           bindings, xset, AppStream's validator, clang and its fuzzer runtime,
+#                           man (the manual page's check), hardening-check (devscripts), a
+#                           headless Wayland desktop (sway, wtype, grim, Qt's Wayland plugin)
 #                           + cross
 #   install-deps.sh cross   the cross compilers for arm64 and s390x, qemu-user-static and
 #                           GoogleTest's sources (scripts/cross-check.sh)
 #   install-deps.sh package build + what makes the Debian package (dpkg-shlibdeps, AppStream)
+#   install-deps.sh package-check
+#                           package + what checks it (lintian, hardening-check, debootstrap)
 set -euo pipefail
 
 build_pkgs=(g++ make cmake pkg-config qt6-base-dev libgl-dev googletest libgtest-dev libxcb1-dev
@@ -23,8 +27,9 @@ bench_pkgs=("${run_pkgs[@]}" xvfb xauth)
 cross_pkgs=(make cmake googletest qemu-user-static g++-aarch64-linux-gnu g++-s390x-linux-gnu)
 test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
-           clang libclang-rt-14-dev)
+           clang libclang-rt-14-dev man-db devscripts sway wtype grim qt6-wayland)
 package_pkgs=("${build_pkgs[@]}" dpkg-dev file appstream)
+package_check_pkgs=("${package_pkgs[@]}" lintian devscripts debootstrap)
 
 case "${1:-test}" in
     build) wanted=("${build_pkgs[@]}") ;;
@@ -33,7 +38,8 @@ case "${1:-test}" in
     test) wanted=("${test_pkgs[@]}") ;;
     cross) wanted=("${cross_pkgs[@]}") ;;
     package) wanted=("${package_pkgs[@]}") ;;
-    *) echo "usage: $0 [build|run|bench|test|cross|package]" >&2; exit 2 ;;
+    package-check) wanted=("${package_check_pkgs[@]}") ;;
+    *) echo "usage: $0 [build|run|bench|test|cross|package|package-check]" >&2; exit 2 ;;
 esac
 
 # The sets overlap (the cross set names make, cmake and googletest too): each package once.
