@@ -134,7 +134,8 @@ SwaySession::SwaySession() {
             }
         }
         if (Clock::now() >= deadline) {
-            throw std::runtime_error("the virtual keyboard did not appear:\n" + ReadAll(seats));
+            throw std::runtime_error("the virtual keyboard did not appear:\n" + ReadAll(seats) +
+                                     "\nsway said:\n" + Log());
         }
         std::this_thread::sleep_for(20ms);
     }
