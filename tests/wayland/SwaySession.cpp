@@ -21,7 +21,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// sway will not run as root; under root it runs as nobody, in a folder of its.
+// sway will not run as root; under root it runs as nobody, in a folder of its
+// own. A change of user clears the signal that ends it with the test
+// (Process), so setpriv is asked to keep it.
 constexpr unsigned kUnprivileged = 65534;
 
 // Floating, frameless windows: the program's window keeps its own size, and
@@ -89,8 +91,8 @@ SwaySession::SwaySession() {
             throw std::runtime_error("cannot hand " + folder_.string() + " to nobody");
         }
         const std::string id = std::to_string(kUnprivileged);
-        options.argv.insert(options.argv.begin(),
-                            {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+        options.argv.insert(options.argv.begin(), {"setpriv", "--reuid=" + id, "--regid=" + id,
+                                                   "--clear-groups", "--pdeathsig", "keep", "--"});
     }
     // Drawn in memory by the CPU, with no input device but the virtual one.
     options.environment = {"XDG_RUNTIME_DIR=" + folder_.string(),
