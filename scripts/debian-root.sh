@@ -47,9 +47,15 @@ run() {
     "${sudo_cmd[@]}" mount -t proc proc "$dir/proc"
     "${sudo_cmd[@]}" mount -t sysfs sys "$dir/sys"
     "${sudo_cmd[@]}" mount --bind /dev "$dir/dev"
+    # What is mounted below the root's /dev stays there: without this, on a
+    # host whose mounts are shared (systemd's default) it would also appear
+    # over the host's /dev/pts and /dev/shm.
+    "${sudo_cmd[@]}" mount --make-private "$dir/dev"
     "${sudo_cmd[@]}" mount -t devpts devpts "$dir/dev/pts" -o newinstance,ptmxmode=0666 2>/dev/null ||
         "${sudo_cmd[@]}" mount --bind /dev/pts "$dir/dev/pts"
-    "${sudo_cmd[@]}" mkdir -p "$dir/dev/shm"
+    # Shared memory for everyone, as on a machine (a bind of /dev leaves the
+    # host's /dev/shm mount behind): Wayland compositors and clients need it.
+    "${sudo_cmd[@]}" mount -t tmpfs -o mode=1777,nosuid,nodev shm "$dir/dev/shm"
     "${sudo_cmd[@]}" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" chroot "$dir" "$@"
 }

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QLatin1String>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -16,8 +17,10 @@
 
 namespace {
 
+// The connection to the X server when the toolkit runs on X11 (its xcb
+// platform); nothing on Wayland or off screen, where there is nothing to ask.
 xcb_connection_t* X11Connection() {
-    if (qGuiApp == nullptr) {
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb")) {
         return nullptr;
     }
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -59,11 +62,11 @@ void AskForRealKeyReleasesOnly() {
 }
 
 void SetIconName(QWidget& window, const QString& name) {
-    window.setWindowIconText(name);  // the toolkit keeps _NET_WM_ICON_NAME
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) {
         return;
     }
+    window.setWindowIconText(name);  // the toolkit keeps _NET_WM_ICON_NAME
     // WM_ICON_NAME is Latin-1 text; a character outside it shows as "?".
     const QByteArray latin1 = name.toLatin1();
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
