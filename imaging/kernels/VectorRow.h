@@ -65,6 +65,12 @@ inline bool MoreThanThreeBits(Bits bits) {
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
 // scalar work.
+// Pass 2 is still about a sixth of the time on random colours (0.85 of it
+// without the look-ups, bookkeeping kept). Measured and left out, as no
+// faster: the first two hits of a block without a branch on their count
+// (0-4 % slower), a list of each block's first hit built in pass 1 (3-5 %
+// slower). A table small enough for the first-level cache would save about
+// 4 %, within the noise of a busy machine.
 template <typename Target>
 void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
     constexpr std::int32_t kPixels = Target::kPixels;
