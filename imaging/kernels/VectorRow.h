@@ -65,12 +65,15 @@ inline bool MoreThanThreeBits(Bits bits) {
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
 // scalar work.
-// Pass 2 is still about a sixth of the time on random colours (0.85 of it
-// without the look-ups, bookkeeping kept). Measured and left out, as no
+// Pass 2 is a good share of the time on random colours: without it (pass 1
+// unchanged) the AVX-512 and AVX2 kernels take about 0.7 and 0.77 of their
+// time on 8000 x 8000 pictures. Measured against this and left out, as no
 // faster: the first two hits of a block without a branch on their count
-// (0-4 % slower), a list of each block's first hit built in pass 1 (3-5 %
-// slower). A table small enough for the first-level cache would save about
-// 4 %, within the noise of a busy machine.
+// (0-3 % either way); a list of each block's first hit built in pass 1 (3-5 %
+// slower); the darker pixels kept as bits and taken off in pass 3 (3-5 %
+// slower); chunks of 16 blocks (slower everywhere) or 64 (AVX-512 a fifth
+// slower). A table small enough for the first-level cache would save 1-2 %
+// at most.
 template <typename Target>
 void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
     constexpr std::int32_t kPixels = Target::kPixels;
