@@ -35,10 +35,14 @@ namespace {
 inline constexpr std::size_t kPrefetchDistance = 12288;
 inline constexpr std::size_t kCacheLine = 64;
 
-// A row goes in chunks of this many blocks, small enough that a chunk's pixels
-// are still in the first-level cache when its last pass writes them.
-inline constexpr std::int32_t kChunkBlocks = 32;
-static_assert(kChunkBlocks == 32, "a chunk's blocks with hits are the bits of one word");
+// A row goes in chunks of blocks: about 6 KiB of pixels, small enough that a
+// chunk is still in the first-level cache when its last pass writes it, and
+// at most 64 blocks, whose blocks with hits are the bits of one word.
+// Measured on random colours: 12 KiB chunks made the AVX-512 kernel a fifth
+// slower; 3 KiB ones made the AVX2 kernel 2-4 % slower, and 1.5 KiB ones the
+// SSE4.1 kernel 4-8 % slower than 3 KiB.
+inline constexpr std::size_t kChunkBytes = 6144;
+inline constexpr std::size_t kMostChunkBlocks = 64;
 
 // Whether a block has many hits; one instruction where the processor counts
 // bits, three steps of clearing the lowest one elsewhere.
@@ -65,11 +69,22 @@ inline bool MoreThanThreeBits(Bits bits) {
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
 // scalar work.
+// Pass 2 is a good share of the time on random colours: without it (pass 1
+// unchanged) the AVX-512 and AVX2 kernels take about 0.7 and 0.77 of their
+// time on 8000 x 8000 pictures. Measured against this and left out, as no
+// faster: the first two hits of a block without a branch on their count
+// (0-3 % either way); a list of each block's first hit built in pass 1 (3-5 %
+// slower); the darker pixels kept as bits and taken off in pass 3 (3-5 %
+// slower). A table small enough for the first-level cache would save 1-2 % at
+// most.
 template <typename Target>
 void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
     constexpr std::int32_t kPixels = Target::kPixels;
     constexpr std::size_t kBlockBytes = 3 * std::size_t{kPixels};
     constexpr std::size_t kLinesPerBlock = (kBlockBytes + kCacheLine - 1) / kCacheLine;
+    constexpr auto kChunkBlocks = static_cast<std::int32_t>(
+        kChunkBytes / kBlockBytes < kMostChunkBlocks ? kChunkBytes / kBlockBytes
+                                                     : kMostChunkBlocks);
     const Target t;
     // A bit per pixel of a block.
     using Bits = decltype(t.BitsOf(std::declval<typename Target::Bytes>()));
@@ -91,8 +106,8 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         return reinterpret_cast<const void*>(at < rowEnd ? at : next + (at - rowEnd));
     };
 
-    alignas(64) std::uint8_t grays[std::size_t{kChunkBlocks} * std::size_t{kPixels}];
-    Bits hitsLeft[kChunkBlocks];
+    alignas(64) std::uint8_t grays[static_cast<std::size_t>(kChunkBlocks * kPixels)];
+    Bits hitsLeft[static_cast<std::size_t>(kChunkBlocks)];
     std::uint8_t* p = row;
     std::int32_t left = width;
     while (left >= kPixels) {
@@ -101,7 +116,7 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
         // pass 2 needs no second look at the blocks' words (a vector load of
         // words just stored one by one waits for them to reach the cache) and
         // no branch in pass 1 depends on whether a block has any.
-        std::uint32_t blocksWithHits = 0;
+        std::uint64_t blocksWithHits = 0;
         // Unrolled: the loops' own counting and branching are a good share of
         // the work per block (measured: a few per cent faster).
 #pragma GCC unroll 8
@@ -130,9 +145,9 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             }
             t.StoreGrays(grays + b * kPixels, gray);
             hitsLeft[b] = hits;
-            blocksWithHits |= std::uint32_t{hits != 0} << b;
+            blocksWithHits |= std::uint64_t{hits != 0} << b;
         }
-        for (std::uint32_t withHits = blocksWithHits; withHits != 0; withHits &= withHits - 1) {
+        for (std::uint64_t withHits = blocksWithHits; withHits != 0; withHits &= withHits - 1) {
             const int b = std::countr_zero(withHits);
             const std::uint8_t* block = p + static_cast<std::size_t>(b) * kBlockBytes;
             std::uint8_t* blockGrays = grays + b * kPixels;

@@ -187,7 +187,7 @@ TEST_P(KernelTest, AgreesWithTheReferenceOnAllColours) {
 // any access past it), mixing neutral grays, other rounding-dependent colours
 // and random ones, for every width up to a few vector blocks, and for rows
 // whose last chunk of blocks is shorter than the ones before (the kernels go
-// through a row in chunks of 512, 1024 or 2048 pixels).
+// through a row in chunks of 1024 or 2048 pixels).
 TEST_P(KernelTest, RowsOfEveryShortWidth) {
     const imaging::GrayRowKernel kernel = imaging::GrayRowKernelFor(GetParam());
     ASSERT_NE(kernel, nullptr);
