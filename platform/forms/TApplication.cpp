@@ -175,6 +175,14 @@ void TApplication::Finalize() {
     if (toolkit_) {
         QAccessible::removeFactory(FormPartInterface);
     }
+    if (toolkit_ && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // Qt 6.4's Wayland client can wait for good in its display's
+        // destructor, for an event thread that waits on a read the main
+        // thread prepared. The program ends right after this, and its end
+        // closes the connection all the same: the toolkit stays until then.
+        static Toolkit* const keptToTheEnd = toolkit_.release();
+        static_cast<void>(keptToTheEnd);
+    }
     toolkit_.reset();
 }
 
