@@ -7,92 +7,46 @@
 namespace bench {
 namespace {
 
-// Four vectors per step, so that the loop's own counting stays out of the way.
+// Four 64-byte blocks a step, so that the loop's own counting stays out of the
+// way. On x86 the compiler makes one copy per vector width and the loader picks
+// the widest the processor has (a block is one AVX-512 register, two AVX2 or
+// four SSE2 ones).
+using Block = std::uint8_t __attribute__((vector_size(64), aligned(1)));
+
 #if defined(__x86_64__)
-__attribute__((target("avx512f,avx512bw"))) void PassAvx512(std::uint8_t* p, std::size_t size) {
-    const __m512i one = _mm512_set1_epi8(1);
-    std::size_t i = 0;
-    for (; i + 256 <= size; i += 256) {
-        auto* v = reinterpret_cast<__m512i*>(p + i);
-        const __m512i a = _mm512_loadu_si512(v), b = _mm512_loadu_si512(v + 1);
-        const __m512i c = _mm512_loadu_si512(v + 2), d = _mm512_loadu_si512(v + 3);
-        _mm512_storeu_si512(v, _mm512_add_epi8(a, one));
-        _mm512_storeu_si512(v + 1, _mm512_add_epi8(b, one));
-        _mm512_storeu_si512(v + 2, _mm512_add_epi8(c, one));
-        _mm512_storeu_si512(v + 3, _mm512_add_epi8(d, one));
-    }
-    for (; i < size; ++i) {
-        ++p[i];
-    }
-}
-
-__attribute__((target("avx2"))) void PassAvx2(std::uint8_t* p, std::size_t size) {
-    const __m256i one = _mm256_set1_epi8(1);
-    std::size_t i = 0;
-    for (; i + 128 <= size; i += 128) {
-        auto* v = reinterpret_cast<__m256i*>(p + i);
-        const __m256i a = _mm256_loadu_si256(v), b = _mm256_loadu_si256(v + 1);
-        const __m256i c = _mm256_loadu_si256(v + 2), d = _mm256_loadu_si256(v + 3);
-        _mm256_storeu_si256(v, _mm256_add_epi8(a, one));
-        _mm256_storeu_si256(v + 1, _mm256_add_epi8(b, one));
-        _mm256_storeu_si256(v + 2, _mm256_add_epi8(c, one));
-        _mm256_storeu_si256(v + 3, _mm256_add_epi8(d, one));
-    }
-    for (; i < size; ++i) {
-        ++p[i];
-    }
-}
-
-void PassSse2(std::uint8_t* p, std::size_t size) {
-    const __m128i one = _mm_set1_epi8(1);
-    std::size_t i = 0;
-    for (; i + 64 <= size; i += 64) {
-        auto* v = reinterpret_cast<__m128i*>(p + i);
-        const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1);
-        const __m128i c = _mm_loadu_si128(v + 2), d = _mm_loadu_si128(v + 3);
-        _mm_storeu_si128(v, _mm_add_epi8(a, one));
-        _mm_storeu_si128(v + 1, _mm_add_epi8(b, one));
-        _mm_storeu_si128(v + 2, _mm_add_epi8(c, one));
-        _mm_storeu_si128(v + 3, _mm_add_epi8(d, one));
-    }
-    for (; i < size; ++i) {
-        ++p[i];
-    }
-}
-
-bool HasAvx512() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-#else
-// Elsewhere the compiler's own vectors for the plain loop.
-void PassPlain(std::uint8_t* p, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        ++p[i];
-    }
-}
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #endif
+void AddOneInPlace(std::uint8_t* p, std::size_t size) {
+    const Block one = Block{} + std::uint8_t{1};
+    std::size_t i = 0;
+    for (; i + 4 * sizeof(Block) <= size; i += 4 * sizeof(Block)) {
+        auto* v = reinterpret_cast<Block*>(p + i);
+        const Block a = v[0], b = v[1], c = v[2], d = v[3];
+        v[0] = a + one;
+        v[1] = b + one;
+        v[2] = c + one;
+        v[3] = d + one;
+    }
+    for (; i < size; ++i) {
+        ++p[i];
+    }
+}
 
 }  // namespace
 
 void InPlacePass(std::uint8_t* bytes, std::size_t size) {
-#if defined(__x86_64__)
-    if (HasAvx512()) {
-        PassAvx512(bytes, size);
-    } else if (__builtin_cpu_supports("avx2")) {
-        PassAvx2(bytes, size);
-    } else {
-        PassSse2(bytes, size);
-    }
-#else
-    PassPlain(bytes, size);
-#endif
+    AddOneInPlace(bytes, size);
 }
 
 const char* InPlacePassWidth() {
 #if defined(__x86_64__)
-    return HasAvx512() ? "avx512" : __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    // What x86-64-v4 adds to AVX2, asked feature by feature (clang knows no level names here).
+    const bool v4 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+                    __builtin_cpu_supports("avx512vl");
+    return v4 ? "avx512" : __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
 #elif defined(__aarch64__)
-    return "neon (compiler's)";
+    return "neon";
 #else
     return "compiler's";
 #endif
