@@ -23,11 +23,12 @@ template <class T>
 TControlClass MakeClass(std::string name) {
     TControlClass cls;
     cls.name = std::move(name);
-    cls.create = [](TForm& owner, const TDispatcher& dispatch) -> std::unique_ptr<TControl> {
-        if constexpr (std::is_constructible_v<T, TForm&, TDispatcher>) {
-            return std::make_unique<T>(owner, dispatch);
+    cls.create = [](TForm& owner, const ControlParent& parent,
+                    const TDispatcher& dispatch) -> std::unique_ptr<TControl> {
+        if constexpr (std::is_constructible_v<T, TForm&, const ControlParent&, TDispatcher>) {
+            return std::make_unique<T>(owner, parent, dispatch);
         } else {
-            return std::make_unique<T>(owner);
+            return std::make_unique<T>(owner, parent);
         }
     };
     Add<TControl>(cls, "Left", [](TControl& c, const TLayoutProperty& p, const TLayoutHandlers&) {

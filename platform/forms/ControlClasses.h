@@ -24,11 +24,13 @@ using TPropertySetter =
     std::function<void(TControl&, const TLayoutProperty&, const TLayoutHandlers&)>;
 
 // A control class that stored layouts can name: how to create one on a form,
-// with the dispatcher its events go through, and the table of its properties
-// (those of its base classes included).
+// in the form's client area and with the dispatcher its events go through,
+// and the table of its properties (those of its base classes included).
 struct TControlClass {
     std::string name;
-    std::function<std::unique_ptr<TControl>(TForm& owner, const TDispatcher& dispatch)> create;
+    std::function<std::unique_ptr<TControl>(TForm& owner, const ControlParent& parent,
+                                            const TDispatcher& dispatch)>
+        create;
     std::map<std::string, TPropertySetter, std::less<>> properties;
 };
 

@@ -1,7 +1,7 @@
 #include "platform/forms/PictureCommit.h"
 
+#include "platform/forms/FormWidgets.h"
 #include "platform/forms/TImage.h"
-#include "platform/forms/Widgets.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ template <class Visit>
 void ForEachArea(const std::vector<std::unique_ptr<TControl>>& controls, Visit visit) {
     for (const auto& control : controls) {
         if (auto* area = dynamic_cast<TImage*>(control.get())) {
-            if (auto* view = static_cast<ImageView*>(WidgetOf(*area))) {
+            if (auto* view = static_cast<ImageView*>(area->Toolkit().widget.data())) {
                 visit(*area, *view);
             }
         }
@@ -29,7 +29,7 @@ void FormPictures::Restore() const noexcept {
     for (const Saved& saved : saved_) {
         *saved.area->Picture() = saved.picture;
         // An area that showed a picture of the failed step shows the old one again.
-        auto* view = static_cast<ImageView*>(WidgetOf(*saved.area));
+        auto* view = static_cast<ImageView*>(saved.area->Toolkit().widget.data());
         if (view != nullptr && view->Shown().bitmap != saved.shown.bitmap) {
             view->Present(saved.shown);
         }

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/AccessibleFactory.h"
 #include "platform/forms/AppText.h"
 #include "platform/forms/ErrorBox.h"
 #include "platform/forms/EventDispatch.h"

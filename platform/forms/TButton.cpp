@@ -1,19 +1,19 @@
 #include "platform/forms/TButton.h"
 
 #include "platform/forms/ButtonView.h"
+#include "platform/forms/FormWidgets.h"
 #include "platform/forms/Modality.h"
-#include "platform/forms/Widgets.h"
 
 namespace {
 
 ButtonView* ViewOf(const TButton& button) {
-    return static_cast<ButtonView*>(WidgetOf(button));
+    return static_cast<ButtonView*>(button.Toolkit().widget.data());
 }
 
 }  // namespace
 
-TButton::TButton(TForm& owner, TDispatcher dispatch)
-    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))),
+TButton::TButton(TForm& owner, const ControlParent& parent, TDispatcher dispatch)
+    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(parent.clientArea))),
       dispatch_(std::move(dispatch)) {
     // A click that was on its way when a modal box opened (a delayed press of
     // assistive technology, say) is dropped like any other input to the window.

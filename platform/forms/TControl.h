@@ -5,7 +5,8 @@
 
 #include "platform/forms/TObject.h"
 
-struct ControlWidget;  // the toolkit's side, known to the layer itself (Widgets.h)
+struct ControlWidget;  // the toolkit's side, known to the layer itself (FormWidgets.h)
+struct ControlParent;
 class TForm;
 
 // A control on a form: a name, a rectangle in the form's client area, and the

@@ -13,9 +13,9 @@
 #include "platform/errors/Exception.h"
 #include "platform/forms/ControlClasses.h"
 #include "platform/forms/EventDispatch.h"
+#include "platform/forms/FormWidgets.h"
 #include "platform/forms/FormWindow.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
 
 namespace {
@@ -84,16 +84,6 @@ TForm::TForm(std::string className)
 // The window and every widget in it go first; the controls only refer to them.
 TForm::~TForm() = default;
 
-QWidget* WindowOf(const TForm& form) {
-    return form.Toolkit().window.get();
-}
-QScrollArea* ScrollBoxOf(const TForm& form) {
-    return form.Toolkit().window->ScrollBox();
-}
-QWidget* ClientAreaOf(const TForm& form) {
-    return form.Toolkit().window->ClientArea();
-}
-
 void TForm::Dispatch(TObject* sender, const TNotifyEvent& handler) const {
     DispatchEvent(controls_, widgets_->window.get(), sender, handler);
 }
@@ -156,7 +146,7 @@ void TForm::OrderTabs() {
     std::stable_sort(tabOrder_.begin(), tabOrder_.end(),
                      [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
     for (std::size_t i = 1; i < tabOrder_.size(); ++i) {
-        QWidget::setTabOrder(WidgetOf(*tabOrder_[i - 1]), WidgetOf(*tabOrder_[i]));
+        QWidget::setTabOrder(tabOrder_[i - 1]->Toolkit().widget, tabOrder_[i]->Toolkit().widget);
     }
 }
 
@@ -237,10 +227,11 @@ void TForm::AddControl(const TLayoutObject& object) {
         ThrowLayoutError(object.line, className_ + " has no field " + object.name);
     }
 
-    std::unique_ptr<TControl> control = cls->create(*this, dispatcher_);
+    std::unique_ptr<TControl> control =
+        cls->create(*this, ControlParent{widgets_->window->ClientArea()}, dispatcher_);
     control->SetName(object.name);
     // Created in layout order, each on top of the ones before.
-    WidgetOf(*control)->raise();
+    control->Toolkit().widget->raise();
     SetControlProperties(*cls, *control, object.properties);
     if (!field->bind(control.get())) {
         ThrowLayoutError(object.line, "field " + object.name + " of " + className_ +
@@ -327,7 +318,7 @@ void TForm::FocusFirstControl() {
         return;
     }
     if (!tabOrder_.empty()) {
-        WidgetOf(*tabOrder_.front())->setFocus(Qt::ActiveWindowFocusReason);
+        tabOrder_.front()->Toolkit().widget->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/forms/TObject.h"
 
 struct TControlClass;
-struct FormWidgets;  // the toolkit's side, known to the layer itself (Widgets.h)
+struct FormWidgets;  // the toolkit's side, known to the layer itself (FormWidgets.h)
 
 // A window made from a stored layout. A derived form names its fields and
 // handlers in its constructor (BindField, BindHandler) and then reads its

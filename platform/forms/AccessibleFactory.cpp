@@ -1,12 +1,15 @@
-#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/AccessibleFactory.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "platform/forms/ButtonAccessible.h"
 #include "platform/forms/ButtonView.h"
+#include "platform/forms/FormAccessible.h"
 #include "platform/forms/FormWindow.h"
+#include "platform/forms/ImageAccessible.h"
 #include "platform/forms/ImageView.h"
-#include "platform/forms/Modality.h"
+#include "platform/forms/ScrollBarAccessible.h"
 
 namespace {
 
@@ -21,17 +24,6 @@ bool IsFormScrollBar(const QScrollBar& bar) {
 }
 
 }  // namespace
-
-void FormPartAccessible::doAction(const QString& actionName) {
-    if (BlockedByModalBox(*widget())) {
-        return;
-    }
-    Perform(actionName);
-}
-
-QAccessibleInterface* FormPartAccessible::FormInterface() const {
-    return QAccessible::queryAccessibleInterface(widget()->window());
-}
 
 QAccessibleInterface* FormPartInterface(const QString& /*className*/, QObject* object) {
     // Asked once for each class of the object's chain, the most derived first:

@@ -1,4 +1,5 @@
-#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/ImageAccessible.h"
+
 #include "platform/forms/ImageView.h"
 #include "platform/forms/PictureDescription.h"
 

@@ -1,8 +1,9 @@
+#include "platform/forms/FormAccessible.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "platform/forms/AccessibleParts.h"
 #include "platform/forms/FormWindow.h"
 
 FormAccessible::FormAccessible(FormWindow* window)

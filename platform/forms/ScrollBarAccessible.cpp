@@ -1,6 +1,7 @@
+#include "platform/forms/ScrollBarAccessible.h"
+
 #include <QScrollBar>
 
-#include "platform/forms/AccessibleParts.h"
 #include "platform/forms/Modality.h"
 
 ScrollBarAccessible::ScrollBarAccessible(QScrollBar* bar)

@@ -1,4 +1,5 @@
-#include "platform/forms/AccessibleParts.h"
+#include "platform/forms/ButtonAccessible.h"
+
 #include "platform/forms/ButtonView.h"
 
 namespace {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/forms/FormPartAccessible.h"
+
+class ButtonView;
+
+// A push button, named by its caption; its press action clicks it.
+class ButtonAccessible : public FormPartAccessible {
+  public:
+    explicit ButtonAccessible(ButtonView* button);
+
+    QAccessibleInterface* parent() const override;
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+    QStringList actionNames() const override;
+
+  protected:
+    void Perform(const QString& actionName) override;
+
+  private:
+    ButtonView* button_;
+};

@@ -1,0 +1,16 @@
+#include "platform/forms/FormPartAccessible.h"
+
+#include <QWidget>
+
+#include "platform/forms/Modality.h"
+
+void FormPartAccessible::doAction(const QString& actionName) {
+    if (BlockedByModalBox(*widget())) {
+        return;
+    }
+    Perform(actionName);
+}
+
+QAccessibleInterface* FormPartAccessible::FormInterface() const {
+    return QAccessible::queryAccessibleInterface(widget()->window());
+}

@@ -1,0 +1,21 @@
+#include "platform/forms/Widgets.h"
+
+#include "platform/forms/FormWidgets.h"
+#include "platform/forms/TControl.h"
+#include "platform/forms/TForm.h"
+
+QWidget* WidgetOf(const TControl& control) {
+    return control.Toolkit().widget;
+}
+
+QWidget* WindowOf(const TForm& form) {
+    return form.Toolkit().window.get();
+}
+
+QScrollArea* ScrollBoxOf(const TForm& form) {
+    return form.Toolkit().window->ScrollBox();
+}
+
+QWidget* ClientAreaOf(const TForm& form) {
+    return form.Toolkit().window->ClientArea();
+}
