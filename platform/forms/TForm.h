@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms/FontDefaults.h"
-#include "platform/forms/LayoutText.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TObject.h"
 
-struct TControlClass;
+namespace grayside {
+class FormLayoutReader;
+}
 struct FormWidgets;  // the toolkit's side, known to the layer itself (FormWidgets.h)
 
 // A window made from a stored layout. A derived form names its fields and
@@ -81,33 +81,13 @@ class TForm : public TObject {
     void ReadLayout(std::string_view text);
 
   private:
+    friend class grayside::FormLayoutReader;  // sets the form up as its layout says
+
     struct Field {
         std::string name;
         std::function<bool(TControl*)> bind;  // false when the control's class does not fit
         bool bound = false;
     };
-    struct FontSettings {
-        std::string name;
-        int height = -kDefaultFontHeight;
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        bool strikeOut = false;
-    };
-
-    // The steps of ReadLayout, in order.
-    void CheckLayoutClass(const TLayoutObject& root) const;
-    void SetFormProperty(const TLayoutProperty& property);
-    static void SetFontStyle(FontSettings& font, const TLayoutProperty& property);
-    void AddControl(const TLayoutObject& object);
-    void SetControlProperties(const TControlClass& cls, TControl& control,
-                              const std::vector<TLayoutProperty>& properties) const;
-    void CheckFieldsBound() const;
-    void ApplyCaptionAndColours();
-    void ApplyFontAndScale();
-    void UpdateExtent();
-    void OrderTabs();
-    void PlaceWindow();
 
     void FocusFirstControl();
 
@@ -124,12 +104,7 @@ class TForm : public TObject {
     int top_ = 0;
     int width_ = 320;
     int height_ = 240;
-    int pixelsPerInch_ = kLayoutPixelsPerInch;
-    int textHeight_ = kDefaultFontHeight;
     int measuredTextHeight_ = 0;
-    std::string colour_ = "clBtnFace";  // system colours, by their layout names
-    std::string fontColour_ = "clWindowText";
-    FontSettings font_;
     bool frameAdjusted_ = false;
 
     std::vector<Field> fields_;
