@@ -57,6 +57,16 @@ function(grayside_include_root target)
     endif()
 endfunction()
 
+# grayside_white_box(<test> <module>) lets a white-box test of <module> see
+# the module's internal/ folder too, as the module itself does.
+function(grayside_white_box test module)
+    set(own_root ${CMAKE_BINARY_DIR}/include-roots/${module}-internal)
+    if(NOT IS_DIRECTORY ${own_root})
+        message(FATAL_ERROR "grayside_white_box(${test} ${module}): ${module} has no internal/ folder")
+    endif()
+    target_include_directories(${test} PRIVATE ${own_root})
+endfunction()
+
 # The modules' links point one way. CMake itself accepts static libraries that
 # link each other in a circle, so grayside_check_module_graph(), called once
 # at the end of the top-level CMakeLists.txt, refuses any such circle among

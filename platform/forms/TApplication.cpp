@@ -12,15 +12,15 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/forms/AccessibleFactory.h"
-#include "platform/forms/AppText.h"
-#include "platform/forms/ErrorBox.h"
-#include "platform/forms/EventDispatch.h"
-#include "platform/forms/FontDefaults.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
-#include "platform/forms/WindowFont.h"
-#include "platform/forms/X11Session.h"
+#include "platform/forms/internal/accessibility/AccessibleFactory.h"
+#include "platform/forms/internal/dispatch/ErrorBox.h"
+#include "platform/forms/internal/dispatch/EventDispatch.h"
+#include "platform/forms/internal/window/AppText.h"
+#include "platform/forms/internal/window/FontDefaults.h"
+#include "platform/forms/internal/window/Widgets.h"
+#include "platform/forms/internal/window/WindowFont.h"
+#include "platform/forms/internal/window/X11Session.h"
 
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}

@@ -1,8 +1,8 @@
 #include "platform/forms/TButton.h"
 
-#include "platform/forms/ButtonView.h"
-#include "platform/forms/FormWidgets.h"
-#include "platform/forms/Modality.h"
+#include "platform/forms/internal/window/ButtonView.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/Modality.h"
 
 namespace {
 

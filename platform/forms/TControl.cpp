@@ -1,6 +1,6 @@
 #include "platform/forms/TControl.h"
 
-#include "platform/forms/FormWidgets.h"
+#include "platform/forms/internal/window/FormWidgets.h"
 
 TControl::TControl(TForm& owner, std::unique_ptr<ControlWidget> widget)
     : owner_(owner), widget_(std::move(widget)) {}

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "platform/forms/EventDispatch.h"
-#include "platform/forms/FormWidgets.h"
-#include "platform/forms/FormWindow.h"
+#include "platform/forms/internal/dispatch/EventDispatch.h"
 #include "platform/forms/internal/layout/FormLayoutReader.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/FormWindow.h"
 
 TForm::TForm(std::string className)
     : className_(std::move(className)),

@@ -1,7 +1,7 @@
 #include "platform/forms/TImage.h"
 
-#include "platform/forms/FormWidgets.h"
-#include "platform/forms/ImageView.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/ImageView.h"
 
 TImage::TImage(TForm& owner, const ControlParent& parent)
     : TControl(owner, std::make_unique<ControlWidget>(new ImageView(parent.clientArea))) {}

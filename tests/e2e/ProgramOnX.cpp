@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "imaging/ConvertToGrayscale.h"
-#include "platform/forms/WindowFont.h"
+#include "platform/forms/internal/window/WindowFont.h"
 #include "tools/sample/SamplePicture.h"
 
 namespace e2e {

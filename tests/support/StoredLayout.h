@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Unit1Layout.h"
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 struct StoredBounds {
     int left = 0;

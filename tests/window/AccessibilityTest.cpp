@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/bitmap/TBitmap.h"
-#include "platform/forms/PictureDescription.h"
+#include "platform/forms/internal/accessibility/PictureDescription.h"
 #include "tests/support/StoredLayout.h"
 #include "tests/window/FormFixture.h"
 #include "tests/window/ModalBox.h"

@@ -2,7 +2,7 @@
 
 #include "tests/window/TestNames.h"
 
-#include "platform/forms/AppText.h"
+#include "platform/forms/internal/window/AppText.h"
 
 namespace {
 

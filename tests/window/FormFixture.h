@@ -14,7 +14,7 @@
 #include "app/Unit1.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 
 // Shows a widget's window and waits until it is exposed and active.
 inline void ShowActive(QWidget* window) {

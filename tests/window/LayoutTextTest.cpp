@@ -3,7 +3,7 @@
 #include "tests/window/TestNames.h"
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/TApplication.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 #include "tests/window/ModalBox.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/ControlClasses.h"
-#include "platform/forms/FormWidgets.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/WindowFont.h"
+#include "platform/forms/internal/layout/ControlClasses.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/WindowFont.h"
 
 namespace grayside {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms/FontDefaults.h"
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
+#include "platform/forms/internal/window/FontDefaults.h"
 
 class TControl;
 class TForm;

@@ -1,15 +1,15 @@
-#include "platform/forms/AccessibleFactory.h"
+#include "platform/forms/internal/accessibility/AccessibleFactory.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "platform/forms/ButtonAccessible.h"
-#include "platform/forms/ButtonView.h"
-#include "platform/forms/FormAccessible.h"
-#include "platform/forms/FormWindow.h"
-#include "platform/forms/ImageAccessible.h"
-#include "platform/forms/ImageView.h"
-#include "platform/forms/ScrollBarAccessible.h"
+#include "platform/forms/internal/accessibility/ButtonAccessible.h"
+#include "platform/forms/internal/accessibility/FormAccessible.h"
+#include "platform/forms/internal/accessibility/ImageAccessible.h"
+#include "platform/forms/internal/accessibility/ScrollBarAccessible.h"
+#include "platform/forms/internal/window/ButtonView.h"
+#include "platform/forms/internal/window/FormWindow.h"
+#include "platform/forms/internal/window/ImageView.h"
 
 namespace {
 

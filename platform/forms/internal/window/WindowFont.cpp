@@ -1,4 +1,4 @@
-#include "platform/forms/WindowFont.h"
+#include "platform/forms/internal/window/WindowFont.h"
 
 #include <QStringList>
 

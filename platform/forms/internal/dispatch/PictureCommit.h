@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/ImageView.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TPicture.h"
+#include "platform/forms/internal/window/ImageView.h"
 
 class TImage;
 

@@ -1,7 +1,7 @@
-#include "platform/forms/PictureCommit.h"
+#include "platform/forms/internal/dispatch/PictureCommit.h"
 
-#include "platform/forms/FormWidgets.h"
 #include "platform/forms/TImage.h"
+#include "platform/forms/internal/window/FormWidgets.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/forms/ImageAccessible.h"
+#include "platform/forms/internal/accessibility/ImageAccessible.h"
 
-#include "platform/forms/ImageView.h"
-#include "platform/forms/PictureDescription.h"
+#include "platform/forms/internal/accessibility/PictureDescription.h"
+#include "platform/forms/internal/window/ImageView.h"
 
 ImageAccessible::ImageAccessible(ImageView* view)
     : FormPartAccessible(view, QAccessible::Graphic), view_(view) {}

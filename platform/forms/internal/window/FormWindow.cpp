@@ -1,10 +1,10 @@
-#include "platform/forms/FormWindow.h"
+#include "platform/forms/internal/window/FormWindow.h"
 
 #include <QCloseEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "platform/forms/Modality.h"
+#include "platform/forms/internal/window/Modality.h"
 
 FormWindow::FormWindow(Events events)
     : events_(std::move(events)), scrollBox_(new QScrollArea(this)) {

@@ -1,4 +1,4 @@
-#include "platform/forms/ErrorBox.h"
+#include "platform/forms/internal/dispatch/ErrorBox.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/AppText.h"
+#include "platform/forms/internal/window/AppText.h"
 
 std::string FailureMessage(std::exception_ptr failure) {
     try {

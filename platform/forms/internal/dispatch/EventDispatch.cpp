@@ -1,9 +1,9 @@
-#include "platform/forms/EventDispatch.h"
+#include "platform/forms/internal/dispatch/EventDispatch.h"
 
 #include <exception>
 
-#include "platform/forms/ErrorBox.h"
-#include "platform/forms/PictureCommit.h"
+#include "platform/forms/internal/dispatch/ErrorBox.h"
+#include "platform/forms/internal/dispatch/PictureCommit.h"
 
 void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidget* window,
                    TObject* sender, const TNotifyEvent& handler) noexcept {

@@ -1,8 +1,8 @@
-#include "platform/forms/ScrollBarAccessible.h"
+#include "platform/forms/internal/accessibility/ScrollBarAccessible.h"
 
 #include <QScrollBar>
 
-#include "platform/forms/Modality.h"
+#include "platform/forms/internal/window/Modality.h"
 
 ScrollBarAccessible::ScrollBarAccessible(QScrollBar* bar)
     : FormPartAccessible(bar, QAccessible::ScrollBar), bar_(bar) {}

@@ -1,6 +1,6 @@
-#include "platform/forms/ButtonAccessible.h"
+#include "platform/forms/internal/accessibility/ButtonAccessible.h"
 
-#include "platform/forms/ButtonView.h"
+#include "platform/forms/internal/window/ButtonView.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "platform/forms/FormWindow.h"
+#include "platform/forms/internal/window/FormWindow.h"
 
 // The toolkit's side of forms and controls, for the layer's own code: TForm
 // and TControl only name these structs. Users of the layer see none of it.

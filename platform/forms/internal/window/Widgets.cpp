@@ -1,8 +1,8 @@
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 
-#include "platform/forms/FormWidgets.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TForm.h"
+#include "platform/forms/internal/window/FormWidgets.h"
 
 QWidget* WidgetOf(const TControl& control) {
     return control.Toolkit().widget;

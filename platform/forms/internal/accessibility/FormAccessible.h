@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/forms/FormPartAccessible.h"
+#include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
 class FormWindow;
 

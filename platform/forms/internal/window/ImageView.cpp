@@ -1,11 +1,11 @@
-#include "platform/forms/ImageView.h"
+#include "platform/forms/internal/window/ImageView.h"
 
 #include <QAccessible>
 #include <QBackingStore>
 #include <QPainter>
 #include <new>
 
-#include "platform/forms/VisibleImage.h"
+#include "platform/forms/internal/window/VisibleImage.h"
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);

@@ -1,4 +1,4 @@
-#include "platform/forms/AppText.h"
+#include "platform/forms/internal/window/AppText.h"
 
 #include <QString>
 

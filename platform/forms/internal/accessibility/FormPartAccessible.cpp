@@ -1,8 +1,8 @@
-#include "platform/forms/FormPartAccessible.h"
+#include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
 #include <QWidget>
 
-#include "platform/forms/Modality.h"
+#include "platform/forms/internal/window/Modality.h"
 
 void FormPartAccessible::doAction(const QString& actionName) {
     if (BlockedByModalBox(*widget())) {

@@ -1,4 +1,4 @@
-#include "platform/forms/Modality.h"
+#include "platform/forms/internal/window/Modality.h"
 
 #include <QApplication>
 #include <QWidget>

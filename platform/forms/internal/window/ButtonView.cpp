@@ -1,4 +1,4 @@
-#include "platform/forms/ButtonView.h"
+#include "platform/forms/internal/window/ButtonView.h"
 
 #include <QKeyEvent>
 

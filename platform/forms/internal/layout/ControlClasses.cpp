@@ -1,4 +1,4 @@
-#include "platform/forms/ControlClasses.h"
+#include "platform/forms/internal/layout/ControlClasses.h"
 
 #include <type_traits>
 #include <vector>

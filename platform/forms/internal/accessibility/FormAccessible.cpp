@@ -1,10 +1,10 @@
-#include "platform/forms/FormAccessible.h"
+#include "platform/forms/internal/accessibility/FormAccessible.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "platform/forms/FormWindow.h"
+#include "platform/forms/internal/window/FormWindow.h"
 
 FormAccessible::FormAccessible(FormWindow* window)
     : FormPartAccessible(window, QAccessible::Window), window_(window) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/FormPartAccessible.h"
+#include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
 class ImageView;
 

@@ -1,4 +1,4 @@
-#include "platform/forms/X11Session.h"
+#include "platform/forms/internal/window/X11Session.h"
 
 #include <xcb/xcb.h>
 // The XKB header names a structure field "explicit", which C++ reserves.

@@ -1,4 +1,4 @@
-#include "platform/forms/PictureDescription.h"
+#include "platform/forms/internal/accessibility/PictureDescription.h"
 
 #include "platform/bitmap/TBitmap.h"
 

@@ -1,4 +1,4 @@
-#include "platform/forms/VisibleImage.h"
+#include "platform/forms/internal/window/VisibleImage.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 #include <cctype>
 #include <limits>

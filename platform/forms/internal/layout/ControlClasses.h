@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/LayoutText.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TObject.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 class TForm;
 
