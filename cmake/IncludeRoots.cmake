@@ -3,7 +3,7 @@
 # path prefix (a link to its source folder, e.g. platform/bitmap). A target sees
 # the headers of the targets it links and nothing else, so
 #   #include "platform/forms/TForm.h"
-# builds in a target that links grayside_platform and fails in one that does
+# builds in a target that links grayside_forms and fails in one that does
 # not. There is no include path to the whole source tree.
 #
 # grayside_include_root(<target> <prefix>...) gives <target> the root holding

@@ -16,7 +16,7 @@
 #include "platform/forms/internal/accessibility/AccessibleFactory.h"
 #include "platform/forms/internal/dispatch/ErrorBox.h"
 #include "platform/forms/internal/dispatch/EventDispatch.h"
-#include "platform/forms/internal/window/AppText.h"
+#include "platform/forms/internal/window/ApplicationTitle.h"
 #include "platform/forms/internal/window/FontDefaults.h"
 #include "platform/forms/internal/window/Widgets.h"
 #include "platform/forms/internal/window/WindowFont.h"

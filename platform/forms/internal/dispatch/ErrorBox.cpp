@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/internal/window/AppText.h"
+#include "platform/forms/internal/dispatch/ErrorBoxText.h"
 
 std::string FailureMessage(std::exception_ptr failure) {
     try {

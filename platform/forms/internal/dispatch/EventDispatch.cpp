@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "platform/forms/internal/dispatch/ErrorBox.h"
-#include "platform/forms/internal/dispatch/PictureCommit.h"
+#include "platform/forms/internal/dispatch/FormPictures.h"
 
 void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidget* window,
                    TObject* sender, const TNotifyEvent& handler) noexcept {

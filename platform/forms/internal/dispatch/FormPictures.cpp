@@ -1,4 +1,4 @@
-#include "platform/forms/internal/dispatch/PictureCommit.h"
+#include "platform/forms/internal/dispatch/FormPictures.h"
 
 #include "platform/forms/TImage.h"
 #include "platform/forms/internal/window/FormWidgets.h"
