@@ -22,6 +22,18 @@
 #include "platform/forms/internal/window/WindowFont.h"
 #include "platform/forms/internal/window/X11Session.h"
 
+using grayside::AskForRealKeyReleasesOnly;
+using grayside::DispatchEvent;
+using grayside::FailureMessage;
+using grayside::FormPartInterface;
+using grayside::kDefaultFontHeight;
+using grayside::kLayoutPixelsPerInch;
+using grayside::SetIconName;
+using grayside::ShowErrorBox;
+using grayside::TitleFromExecutablePath;
+using grayside::WindowFont;
+using grayside::WindowOf;
+
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}
     QApplication application;

@@ -6,19 +6,20 @@
 
 namespace {
 
-ButtonView* ViewOf(const TButton& button) {
-    return static_cast<ButtonView*>(button.Toolkit().widget.data());
+grayside::ButtonView* ViewOf(const TButton& button) {
+    return static_cast<grayside::ButtonView*>(button.Toolkit().widget.data());
 }
 
 }  // namespace
 
-TButton::TButton(TForm& owner, const ControlParent& parent, TDispatcher dispatch)
-    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(parent.clientArea))),
+TButton::TButton(TForm& owner, const grayside::ControlParent& parent, grayside::Dispatcher dispatch)
+    : TControl(owner, std::make_unique<grayside::ControlWidget>(
+                          new grayside::ButtonView(parent.clientArea))),
       dispatch_(std::move(dispatch)) {
     // A click that was on its way when a modal box opened (a delayed press of
     // assistive technology, say) is dropped like any other input to the window.
     QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] {
-        if (!BlockedByModalBox(*ViewOf(*this))) {
+        if (!grayside::BlockedByModalBox(*ViewOf(*this))) {
             Click();
         }
     });
@@ -26,7 +27,7 @@ TButton::TButton(TForm& owner, const ControlParent& parent, TDispatcher dispatch
 
 TButton::~TButton() {
     // Should the widget outlive the button, its clicks no longer reach it.
-    if (ButtonView* view = ViewOf(*this)) {
+    if (grayside::ButtonView* view = ViewOf(*this)) {
         QObject::disconnect(view, &QPushButton::clicked, nullptr, nullptr);
     }
 }

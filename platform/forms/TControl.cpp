@@ -2,7 +2,7 @@
 
 #include "platform/forms/internal/window/FormWidgets.h"
 
-TControl::TControl(TForm& owner, std::unique_ptr<ControlWidget> widget)
+TControl::TControl(TForm& owner, std::unique_ptr<grayside::ControlWidget> widget)
     : owner_(owner), widget_(std::move(widget)) {}
 
 TControl::~TControl() = default;

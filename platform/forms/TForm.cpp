@@ -11,17 +11,17 @@ TForm::TForm(std::string className)
     : className_(std::move(className)),
       dispatcher_(
           [this](TObject* sender, const TNotifyEvent& handler) { Dispatch(sender, handler); }),
-      widgets_(std::make_unique<FormWidgets>()) {
-    widgets_->window = std::make_unique<FormWindow>(
-        FormWindow::Events{[this] { WindowShown(); }, [this] { WindowActivated(); },
-                           [this] { WindowMovedOrResized(); }, [this] { WindowClosed(); }});
+      widgets_(std::make_unique<grayside::FormWidgets>()) {
+    widgets_->window = std::make_unique<grayside::FormWindow>(grayside::FormWindow::Events{
+        [this] { WindowShown(); }, [this] { WindowActivated(); },
+        [this] { WindowMovedOrResized(); }, [this] { WindowClosed(); }});
 }
 
 // The window and every widget in it go first; the controls only refer to them.
 TForm::~TForm() = default;
 
 void TForm::Dispatch(TObject* sender, const TNotifyEvent& handler) const {
-    DispatchEvent(controls_, widgets_->window.get(), sender, handler);
+    grayside::DispatchEvent(controls_, widgets_->window.get(), sender, handler);
 }
 
 TControl* TForm::FindControl(std::string_view name) const {

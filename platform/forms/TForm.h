@@ -12,8 +12,8 @@
 
 namespace grayside {
 class FormLayoutReader;
-}
 struct FormWidgets;  // the toolkit's side, known to the layer itself (FormWidgets.h)
+}  // namespace grayside
 
 // A window made from a stored layout. A derived form names its fields and
 // handlers in its constructor (BindField, BindHandler) and then reads its
@@ -58,7 +58,7 @@ class TForm : public TObject {
     TControl* FindControl(std::string_view name) const;
     const TNotifyEvent* FindHandler(std::string_view name) const;
 
-    const FormWidgets& Toolkit() const { return *widgets_; }
+    const grayside::FormWidgets& Toolkit() const { return *widgets_; }
 
   protected:
     explicit TForm(std::string className);
@@ -111,9 +111,9 @@ class TForm : public TObject {
     std::map<std::string, TNotifyEvent, std::less<>> handlers_;
 
     std::function<void()> onClosed_;
-    TDispatcher dispatcher_;  // handed to the controls that fire events
+    grayside::Dispatcher dispatcher_;  // handed to the controls that fire events
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first
-    std::unique_ptr<FormWidgets> widgets_;
+    std::unique_ptr<grayside::FormWidgets> widgets_;
 };

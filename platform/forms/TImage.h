@@ -12,7 +12,7 @@ class TForm;
 class TImage : public TControl {
   public:
     // The area's widget goes into `parent`, the client area of `owner`.
-    TImage(TForm& owner, const ControlParent& parent);
+    TImage(TForm& owner, const grayside::ControlParent& parent);
 
     TPicture* Picture() { return &picture_; }
     const TPicture* Picture() const { return &picture_; }

@@ -32,7 +32,7 @@ std::string Hex(std::uint32_t rgb) {
 // round it, so that no longer text matches.
 QImage RenderedText(const QString& text, QRgb background) {
     constexpr int kMargin = 3;
-    QFont font = WindowFont();
+    QFont font = grayside::WindowFont();
     font.setPixelSize(11);
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height() + 2 * kMargin,

@@ -24,6 +24,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 struct DescriptionCase {
     const char* what;
     std::int32_t width;  // 0: no bitmap at all

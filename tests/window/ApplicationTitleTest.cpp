@@ -14,7 +14,7 @@ struct TextCase {
 class TitleRule : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TitleRule, FileNameWithoutFolderAndExtensionFirstCharacterKept) {
-    EXPECT_EQ(TitleFromExecutablePath(GetParam().input), GetParam().expected);
+    EXPECT_EQ(grayside::TitleFromExecutablePath(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TitleRule,

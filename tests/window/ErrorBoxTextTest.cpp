@@ -14,7 +14,7 @@ struct TextCase {
 class FullStopRule : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(FullStopRule, AddedWhenTheLastCharacterSortsAfterTheFullStop) {
-    EXPECT_EQ(ErrorBoxText(GetParam().input), GetParam().expected);
+    EXPECT_EQ(grayside::ErrorBoxText(GetParam().input), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, FullStopRule,

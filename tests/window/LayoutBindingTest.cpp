@@ -17,6 +17,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 const char* const kLayout =
     "object Form7: TTestForm\n"     // 1
     "  Caption = 'Seven'\n"         // 2

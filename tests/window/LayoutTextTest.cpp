@@ -7,8 +7,11 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 TEST(LayoutText, ReadsObjectsPropertiesAndEveryKindOfValue) {
-    const TLayoutObject root = ParseLayout(
+    const LayoutObject root = ParseLayout(
         "object Form1: TForm1\n"
         "  Left = -130\n"
         "  Caption = 'It''s'\n"
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     NameByIndex());
 
 TEST(LayoutText, TypedAccessRefusesAnotherKindOfValue) {
-    const TLayoutObject root = ParseLayout("object F: TF\n  Left = '8'\n  Visible = Maybe\nend");
+    const LayoutObject root = ParseLayout("object F: TF\n  Left = '8'\n  Visible = Maybe\nend");
     try {
         LayoutInteger(root.properties[0]);
         FAIL();

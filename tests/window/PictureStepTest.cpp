@@ -54,7 +54,8 @@ int Mismatches(const TForm& form, const TImage& area, int width, int height, Col
 }
 
 QString Description(const TImage& area) {
-    return QAccessible::queryAccessibleInterface(WidgetOf(area))->text(QAccessible::Description);
+    return QAccessible::queryAccessibleInterface(grayside::WidgetOf(area))
+        ->text(QAccessible::Description);
 }
 
 class PictureStep : public Form1Test {
@@ -153,7 +154,7 @@ TEST_F(PictureStep, APaintWhileTheHandlerRunsShowsTheLastShownPictureAlsoAfterIt
         // The area changes size and is painted before the handler fails.
         TImage& area = *form_->Image1;
         area.SetBounds(area.Left(), area.Top(), area.Width() - 1, area.Height());
-        WidgetOf(area)->repaint();
+        grayside::WidgetOf(area)->repaint();
         describedWhileRunning = Description(area);
         throw Exception("failed");
     });

@@ -15,6 +15,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 TEST(ApplicationRun, ShowsTheMainWindowAndEndsWhenItIsClosed) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder;  // without "a07.BMP"

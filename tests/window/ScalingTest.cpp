@@ -15,6 +15,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 QRect StoredRect(const char* name) {
     const StoredBounds b = StoredLayoutBounds(name);
     return QRect(b.left, b.top, b.width, b.height);

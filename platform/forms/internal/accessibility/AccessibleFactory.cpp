@@ -11,6 +11,8 @@
 #include "platform/forms/internal/window/FormWindow.h"
 #include "platform/forms/internal/window/ImageView.h"
 
+namespace grayside {
+
 namespace {
 
 // Whether `bar` scrolls the client area of a form.
@@ -42,3 +44,5 @@ QAccessibleInterface* FormPartInterface(const QString& /*className*/, QObject* o
     }
     return nullptr;
 }
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include "platform/forms/internal/window/ButtonView.h"
 
+namespace grayside {
+
 namespace {
 
 // The caption as read aloud: "&&" is an ampersand, a single "&" only marks
@@ -62,3 +64,5 @@ void ButtonAccessible::Perform(const QString& actionName) {
         button_->animateClick();
     }
 }
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
+namespace grayside {
+
 class ButtonView;
 
 // A push button, named by its caption; its press action clicks it.
@@ -20,3 +22,5 @@ class ButtonAccessible : public FormPartAccessible {
   private:
     ButtonView* button_;
 };
+
+}  // namespace grayside

@@ -6,6 +6,8 @@
 
 #include "platform/forms/internal/window/FormWindow.h"
 
+namespace grayside {
+
 FormAccessible::FormAccessible(FormWindow* window)
     : FormPartAccessible(window, QAccessible::Window), window_(window) {}
 
@@ -61,3 +63,5 @@ QAccessibleInterface* FormAccessible::childAt(int x, int y) const {
     }
     return nullptr;
 }
+
+}  // namespace grayside

@@ -4,6 +4,8 @@
 
 #include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
+namespace grayside {
+
 class FormWindow;
 
 // The form's window: a frame named by its caption; its children are the
@@ -22,3 +24,5 @@ class FormAccessible : public FormPartAccessible {
 
     FormWindow* window_;
 };
+
+}  // namespace grayside

@@ -4,6 +4,8 @@
 
 #include "platform/forms/internal/window/Modality.h"
 
+namespace grayside {
+
 void FormPartAccessible::doAction(const QString& actionName) {
     if (BlockedByModalBox(*widget())) {
         return;
@@ -14,3 +16,5 @@ void FormPartAccessible::doAction(const QString& actionName) {
 QAccessibleInterface* FormPartAccessible::FormInterface() const {
     return QAccessible::queryAccessibleInterface(widget()->window());
 }
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include <QAccessibleWidget>
 
+namespace grayside {
+
 // Base of the accessible parts of a form: the modal gate in front of every
 // action. While a modal box is open, the box takes all input, also that of
 // assistive technology: no action (doAction) and no change of a scroll bar's
@@ -19,3 +21,5 @@ class FormPartAccessible : public QAccessibleWidget {
     // The interface of the form's window, which is the parent of every control.
     QAccessibleInterface* FormInterface() const;
 };
+
+}  // namespace grayside

@@ -3,6 +3,8 @@
 #include "platform/forms/internal/accessibility/PictureDescription.h"
 #include "platform/forms/internal/window/ImageView.h"
 
+namespace grayside {
+
 ImageAccessible::ImageAccessible(ImageView* view)
     : FormPartAccessible(view, QAccessible::Graphic), view_(view) {}
 
@@ -22,3 +24,5 @@ QString ImageAccessible::text(QAccessible::Text t) const {
             return FormPartAccessible::text(t);
     }
 }
+
+}  // namespace grayside

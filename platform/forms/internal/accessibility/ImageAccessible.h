@@ -2,6 +2,8 @@
 
 #include "platform/forms/internal/accessibility/FormPartAccessible.h"
 
+namespace grayside {
+
 class ImageView;
 
 // A picture area: an image named after its control, described by what it shows.
@@ -23,3 +25,5 @@ class ImageAccessible : public FormPartAccessible {
   private:
     ImageView* view_;
 };
+
+}  // namespace grayside

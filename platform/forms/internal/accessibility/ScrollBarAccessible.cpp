@@ -4,6 +4,8 @@
 
 #include "platform/forms/internal/window/Modality.h"
 
+namespace grayside {
+
 ScrollBarAccessible::ScrollBarAccessible(QScrollBar* bar)
     : FormPartAccessible(bar, QAccessible::ScrollBar), bar_(bar) {}
 
@@ -39,3 +41,5 @@ QVariant ScrollBarAccessible::minimumValue() const {
 QVariant ScrollBarAccessible::minimumStepSize() const {
     return bar_->singleStep();
 }
+
+}  // namespace grayside

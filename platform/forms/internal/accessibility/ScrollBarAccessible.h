@@ -4,6 +4,8 @@
 
 class QScrollBar;
 
+namespace grayside {
+
 // A scroll bar of the form's client area; its value, too, changes only while
 // no modal box is open.
 class ScrollBarAccessible : public FormPartAccessible, public QAccessibleValueInterface {
@@ -29,3 +31,5 @@ class ScrollBarAccessible : public FormPartAccessible, public QAccessibleValueIn
   private:
     QScrollBar* bar_;
 };
+
+}  // namespace grayside

@@ -9,6 +9,8 @@
 #include "platform/errors/Exception.h"
 #include "platform/forms/internal/dispatch/ErrorBoxText.h"
 
+namespace grayside {
+
 std::string FailureMessage(std::exception_ptr failure) {
     try {
         std::rethrow_exception(std::move(failure));
@@ -37,3 +39,5 @@ void ShowFailure(std::exception_ptr failure, QWidget* owner) noexcept {
         [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kNoRoom, sizeof kNoRoom - 1);
     }
 }
+
+}  // namespace grayside

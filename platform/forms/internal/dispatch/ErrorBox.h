@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace grayside {
+
 // What the user reads for an error that escaped: its message, and for
 // std::bad_alloc, from wherever it comes, the platform's out-of-memory
 // message, never the runtime's name for the fault.
@@ -18,3 +20,5 @@ void ShowErrorBox(const std::string& message, QWidget* owner);
 // ShowErrorBox for what escaped. Should that run out of memory too, the
 // message goes to the terminal instead: nothing escapes.
 void ShowFailure(std::exception_ptr failure, QWidget* owner) noexcept;
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace grayside {
+
 std::string ErrorBoxText(const std::string& message) {
     const QString text = QString::fromStdString(message);
     if (text.isEmpty()) {
@@ -15,3 +17,5 @@ std::string ErrorBoxText(const std::string& message) {
     }
     return last > U'.' ? message + "." : message;
 }
+
+}  // namespace grayside

@@ -5,6 +5,8 @@
 #include "platform/forms/internal/dispatch/ErrorBox.h"
 #include "platform/forms/internal/dispatch/FormPictures.h"
 
+namespace grayside {
+
 void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidget* window,
                    TObject* sender, const TNotifyEvent& handler) noexcept {
     std::exception_ptr failure;
@@ -25,3 +27,5 @@ void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidg
         ShowFailure(failure, window);
     }
 }
+
+}  // namespace grayside

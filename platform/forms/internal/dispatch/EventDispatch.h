@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace grayside {
+
 // Runs an event handler of a form, whose controls are `controls`, as one step:
 // the pictures of the form's areas are kept aside first (shared copies, no
 // pixel copied), the handler runs, and then every picture it changed shows,
@@ -17,3 +19,5 @@ class QWidget;
 // escapes; the message loop goes on.
 void DispatchEvent(const std::vector<std::unique_ptr<TControl>>& controls, QWidget* window,
                    TObject* sender, const TNotifyEvent& handler) noexcept;
+
+}  // namespace grayside

@@ -3,6 +3,8 @@
 #include "platform/forms/TImage.h"
 #include "platform/forms/internal/window/FormWidgets.h"
 
+namespace grayside {
+
 namespace {
 
 // The form's picture areas whose widgets are still there, with their widgets.
@@ -53,3 +55,5 @@ void ShowChangedPictures(const std::vector<std::unique_ptr<TControl>>& controls)
         change.view->Present(std::move(change.next));
     }
 }
+
+}  // namespace grayside

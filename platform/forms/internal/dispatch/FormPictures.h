@@ -9,6 +9,8 @@
 
 class TImage;
 
+namespace grayside {
+
 // The pictures of a form's areas (among its controls) at one moment, as the program holds them and
 // as the areas show them, kept as shared copies (no pixel is copied): taken
 // before an event handler runs and put back when it fails.
@@ -33,3 +35,5 @@ class FormPictures {
 // showed them: every such area prepares what it will show, then all show it
 // together. Throws std::bad_alloc, with nothing shown, when one cannot prepare.
 void ShowChangedPictures(const std::vector<std::unique_ptr<TControl>>& controls);
+
+}  // namespace grayside

@@ -12,27 +12,30 @@
 
 class TForm;
 
+namespace grayside {
+
 // The event handlers of the form whose layout is read, by name, for the
 // properties that name one.
-struct TLayoutHandlers {
+struct LayoutHandlers {
     const std::string& formClass;
     std::function<const TNotifyEvent*(std::string_view name)> find;
 };
 
 // Sets one property of a control from its stored value.
-using TPropertySetter =
-    std::function<void(TControl&, const TLayoutProperty&, const TLayoutHandlers&)>;
+using PropertySetter = std::function<void(TControl&, const LayoutProperty&, const LayoutHandlers&)>;
 
 // A control class that stored layouts can name: how to create one on a form,
 // in the form's client area and with the dispatcher its events go through,
 // and the table of its properties (those of its base classes included).
-struct TControlClass {
+struct ControlClass {
     std::string name;
     std::function<std::unique_ptr<TControl>(TForm& owner, const ControlParent& parent,
-                                            const TDispatcher& dispatch)>
+                                            const Dispatcher& dispatch)>
         create;
-    std::map<std::string, TPropertySetter, std::less<>> properties;
+    std::map<std::string, PropertySetter, std::less<>> properties;
 };
 
 // The class of that name, or nullptr when there is none.
-const TControlClass* FindControlClass(std::string_view name);
+const ControlClass* FindControlClass(std::string_view name);
+
+}  // namespace grayside

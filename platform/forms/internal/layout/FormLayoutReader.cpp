@@ -34,7 +34,7 @@ const std::pair<const char*, QPalette::ColorRole> kSystemColours[] = {
     {"clBtnShadow", QPalette::Dark},      {"clBtnHighlight", QPalette::Light},
 };
 
-QPalette::ColorRole SystemColour(const TLayoutProperty& property) {
+QPalette::ColorRole SystemColour(const LayoutProperty& property) {
     const std::string& name = LayoutIdentifier(property);
     for (const auto& [colourName, role] : kSystemColours) {
         if (name == colourName) {
@@ -44,7 +44,7 @@ QPalette::ColorRole SystemColour(const TLayoutProperty& property) {
     ThrowLayoutError(property.line, "unknown colour " + name);
 }
 
-int PositiveInteger(const TLayoutProperty& property) {
+int PositiveInteger(const LayoutProperty& property) {
     const int value = LayoutInteger(property);
     if (value <= 0) {
         ThrowLayoutError(property.line, property.name + " must be positive");
@@ -52,7 +52,7 @@ int PositiveInteger(const TLayoutProperty& property) {
     return value;
 }
 
-int NonZeroInteger(const TLayoutProperty& property) {
+int NonZeroInteger(const LayoutProperty& property) {
     const int value = LayoutInteger(property);
     if (value == 0) {
         ThrowLayoutError(property.line, property.name + " must not be 0");
@@ -63,13 +63,13 @@ int NonZeroInteger(const TLayoutProperty& property) {
 }  // namespace
 
 void FormLayoutReader::Read(std::string_view text) {
-    const TLayoutObject root = ParseLayout(text);
+    const LayoutObject root = ParseLayout(text);
     CheckLayoutClass(root);
     form_.name_ = root.name;
-    for (const TLayoutProperty& property : root.properties) {
+    for (const LayoutProperty& property : root.properties) {
         SetFormProperty(property);
     }
-    for (const TLayoutObject& child : root.children) {
+    for (const LayoutObject& child : root.children) {
         AddControl(child);
     }
     CheckFieldsBound();
@@ -80,49 +80,49 @@ void FormLayoutReader::Read(std::string_view text) {
     PlaceWindow();
 }
 
-void FormLayoutReader::CheckLayoutClass(const TLayoutObject& root) const {
+void FormLayoutReader::CheckLayoutClass(const LayoutObject& root) const {
     if (root.className != form_.className_) {
         ThrowLayoutError(root.line,
                          "the layout is for " + root.className + ", not " + form_.className_);
     }
 }
 
-void FormLayoutReader::SetFormProperty(const TLayoutProperty& property) {
-    using Setter = void (*)(FormLayoutReader&, const TLayoutProperty&);
+void FormLayoutReader::SetFormProperty(const LayoutProperty& property) {
+    using Setter = void (*)(FormLayoutReader&, const LayoutProperty&);
     // The properties a form's own object may set.
     static const std::map<std::string, Setter, std::less<>> kProperties = {
         {"Left",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.form_.left_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.left_ = LayoutInteger(p); }},
         {"Top",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.form_.top_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.top_ = LayoutInteger(p); }},
         {"Width",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.form_.width_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.width_ = LayoutInteger(p); }},
         {"Height",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.form_.height_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.height_ = LayoutInteger(p); }},
         {"Caption",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.form_.caption_ = LayoutString(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.caption_ = LayoutString(p); }},
         {"Color",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.colour_ = SystemColour(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.colour_ = SystemColour(p); }},
         {"Font.Color",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.fontColour_ = SystemColour(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.fontColour_ = SystemColour(p); }},
         {"Font.Charset",
-         [](FormLayoutReader&, const TLayoutProperty& p) {
+         [](FormLayoutReader&, const LayoutProperty& p) {
              // The locale's character set is the only one: text is Unicode.
              if (LayoutIdentifier(p) != "DEFAULT_CHARSET") {
                  ThrowLayoutError(p.line, "unknown character set " + p.value.text);
              }
          }},
         {"Font.Height",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.font_.height = NonZeroInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.font_.height = NonZeroInteger(p); }},
         {"Font.Name",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.font_.name = LayoutString(p); }},
-        {"Font.Style", [](FormLayoutReader& r, const TLayoutProperty& p) { r.SetFontStyle(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.font_.name = LayoutString(p); }},
+        {"Font.Style", [](FormLayoutReader& r, const LayoutProperty& p) { r.SetFontStyle(p); }},
         {"PixelsPerInch", [](FormLayoutReader& r,
-                             const TLayoutProperty& p) { r.pixelsPerInch_ = PositiveInteger(p); }},
+                             const LayoutProperty& p) { r.pixelsPerInch_ = PositiveInteger(p); }},
         {"TextHeight",
-         [](FormLayoutReader& r, const TLayoutProperty& p) { r.textHeight_ = PositiveInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.textHeight_ = PositiveInteger(p); }},
         // Controls are always created in the layout's order.
-        {"OldCreateOrder", [](FormLayoutReader&, const TLayoutProperty& p) { LayoutBoolean(p); }},
+        {"OldCreateOrder", [](FormLayoutReader&, const LayoutProperty& p) { LayoutBoolean(p); }},
     };
     const auto setter = kProperties.find(property.name);
     if (setter == kProperties.end()) {
@@ -131,7 +131,7 @@ void FormLayoutReader::SetFormProperty(const TLayoutProperty& property) {
     setter->second(*this, property);
 }
 
-void FormLayoutReader::SetFontStyle(const TLayoutProperty& property) {
+void FormLayoutReader::SetFontStyle(const LayoutProperty& property) {
     font_ = FontSettings{font_.name, font_.height};
     for (const std::string& style : LayoutSet(property)) {
         if (style == "fsBold") {
@@ -148,8 +148,8 @@ void FormLayoutReader::SetFontStyle(const TLayoutProperty& property) {
     }
 }
 
-void FormLayoutReader::AddControl(const TLayoutObject& object) {
-    const TControlClass* cls = FindControlClass(object.className);
+void FormLayoutReader::AddControl(const LayoutObject& object) {
+    const ControlClass* cls = FindControlClass(object.className);
     if (cls == nullptr) {
         ThrowLayoutError(object.line, "unknown class " + object.className);
     }
@@ -181,14 +181,14 @@ void FormLayoutReader::AddControl(const TLayoutObject& object) {
     form_.controls_.push_back(std::move(control));
 }
 
-void FormLayoutReader::SetControlProperties(const TControlClass& cls, TControl& control,
-                                            const std::vector<TLayoutProperty>& properties) const {
-    const TLayoutHandlers handlers{
+void FormLayoutReader::SetControlProperties(const ControlClass& cls, TControl& control,
+                                            const std::vector<LayoutProperty>& properties) const {
+    const LayoutHandlers handlers{
         form_.className_, [this](std::string_view name) -> const TNotifyEvent* {
             const auto found = form_.handlers_.find(name);
             return found != form_.handlers_.end() ? &found->second : nullptr;
         }};
-    for (const TLayoutProperty& property : properties) {
+    for (const LayoutProperty& property : properties) {
         const auto setter = cls.properties.find(property.name);
         if (setter == cls.properties.end()) {
             ThrowLayoutError(property.line, cls.name + " has no property " + property.name);

@@ -10,9 +10,10 @@
 
 class TControl;
 class TForm;
-struct TControlClass;
 
 namespace grayside {
+
+struct ControlClass;
 
 // Reads a form's stored layout into the form (TForm::ReadLayout): the form's
 // own properties, then its controls, created by class name, given their
@@ -37,12 +38,12 @@ class FormLayoutReader {
         bool strikeOut = false;
     };
 
-    void CheckLayoutClass(const TLayoutObject& root) const;
-    void SetFormProperty(const TLayoutProperty& property);
-    void SetFontStyle(const TLayoutProperty& property);
-    void AddControl(const TLayoutObject& object);
-    void SetControlProperties(const TControlClass& cls, TControl& control,
-                              const std::vector<TLayoutProperty>& properties) const;
+    void CheckLayoutClass(const LayoutObject& root) const;
+    void SetFormProperty(const LayoutProperty& property);
+    void SetFontStyle(const LayoutProperty& property);
+    void AddControl(const LayoutObject& object);
+    void SetControlProperties(const ControlClass& cls, TControl& control,
+                              const std::vector<LayoutProperty>& properties) const;
     void CheckFieldsBound() const;
     void ApplyCaptionAndColours() const;
     void ApplyFontAndScale() const;

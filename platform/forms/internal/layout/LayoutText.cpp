@@ -5,6 +5,8 @@
 
 #include "platform/errors/Exception.h"
 
+namespace grayside {
+
 namespace {
 
 bool IsIdentifierStart(char c) {
@@ -116,8 +118,8 @@ class Parser {
   public:
     explicit Parser(std::string_view text) : lexer_(text) { Advance(); }
 
-    TLayoutObject ParseDocument() {
-        TLayoutObject root = ParseObject();
+    LayoutObject ParseDocument() {
+        LayoutObject root = ParseObject();
         if (current_.kind != Token::Kind::End) {
             ThrowLayoutError(current_.line, "text after the end of the form");
         }
@@ -151,11 +153,11 @@ class Parser {
         Advance();
     }
 
-    TLayoutObject ParseObject() {
+    LayoutObject ParseObject() {
         if (!IsWord("object")) {
             ThrowLayoutError(current_.line, "'object' expected");
         }
-        TLayoutObject object;
+        LayoutObject object;
         object.line = current_.line;
         Advance();
         object.name = ExpectIdentifier("object name");
@@ -173,7 +175,7 @@ class Parser {
                 object.children.push_back(ParseObject());
                 continue;
             }
-            TLayoutProperty property;
+            LayoutProperty property;
             property.line = current_.line;
             property.name = ExpectIdentifier("property name");
             ExpectSymbol('=');
@@ -182,25 +184,25 @@ class Parser {
         }
     }
 
-    TLayoutValue ParseValue() {
-        TLayoutValue value;
+    LayoutValue ParseValue() {
+        LayoutValue value;
         switch (current_.kind) {
             case Token::Kind::Integer:
-                value.kind = TLayoutValue::Kind::Integer;
+                value.kind = LayoutValue::Kind::Integer;
                 value.integer = current_.integer;
                 break;
             case Token::Kind::String:
-                value.kind = TLayoutValue::Kind::String;
+                value.kind = LayoutValue::Kind::String;
                 value.text = current_.text;
                 break;
             case Token::Kind::Identifier:
-                value.kind = TLayoutValue::Kind::Identifier;
+                value.kind = LayoutValue::Kind::Identifier;
                 value.text = current_.text;
                 break;
             case Token::Kind::Symbol:
                 if (IsSymbol('[')) {
                     Advance();
-                    value.kind = TLayoutValue::Kind::Set;
+                    value.kind = LayoutValue::Kind::Set;
                     while (!IsSymbol(']')) {
                         value.items.push_back(ExpectIdentifier("set element"));
                         if (!IsSymbol(']')) {
@@ -221,7 +223,7 @@ class Parser {
     Token current_;
 };
 
-[[noreturn]] void ThrowKindError(const TLayoutProperty& property, const char* kind) {
+[[noreturn]] void ThrowKindError(const LayoutProperty& property, const char* kind) {
     ThrowLayoutError(property.line, "property " + property.name + " needs " + kind);
 }
 
@@ -231,32 +233,32 @@ void ThrowLayoutError(int line, const std::string& message) {
     throw Exception("Layout error, line " + std::to_string(line) + ": " + message);
 }
 
-TLayoutObject ParseLayout(std::string_view text) {
+LayoutObject ParseLayout(std::string_view text) {
     return Parser(text).ParseDocument();
 }
 
-int LayoutInteger(const TLayoutProperty& property) {
-    if (property.value.kind != TLayoutValue::Kind::Integer) {
+int LayoutInteger(const LayoutProperty& property) {
+    if (property.value.kind != LayoutValue::Kind::Integer) {
         ThrowKindError(property, "an integer");
     }
     return static_cast<int>(property.value.integer);
 }
 
-const std::string& LayoutString(const TLayoutProperty& property) {
-    if (property.value.kind != TLayoutValue::Kind::String) {
+const std::string& LayoutString(const LayoutProperty& property) {
+    if (property.value.kind != LayoutValue::Kind::String) {
         ThrowKindError(property, "a quoted string");
     }
     return property.value.text;
 }
 
-const std::string& LayoutIdentifier(const TLayoutProperty& property) {
-    if (property.value.kind != TLayoutValue::Kind::Identifier) {
+const std::string& LayoutIdentifier(const LayoutProperty& property) {
+    if (property.value.kind != LayoutValue::Kind::Identifier) {
         ThrowKindError(property, "a name");
     }
     return property.value.text;
 }
 
-bool LayoutBoolean(const TLayoutProperty& property) {
+bool LayoutBoolean(const LayoutProperty& property) {
     const std::string& word = LayoutIdentifier(property);
     if (word == "True") {
         return true;
@@ -267,9 +269,11 @@ bool LayoutBoolean(const TLayoutProperty& property) {
     return false;
 }
 
-const std::vector<std::string>& LayoutSet(const TLayoutProperty& property) {
-    if (property.value.kind != TLayoutValue::Kind::Set) {
+const std::vector<std::string>& LayoutSet(const LayoutProperty& property) {
+    if (property.value.kind != LayoutValue::Kind::Set) {
         ThrowKindError(property, "a set in brackets");
     }
     return property.value.items;
 }
+
+}  // namespace grayside

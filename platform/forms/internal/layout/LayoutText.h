@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace grayside {
+
 // The stored layout of a form, as read from its text:
 //
 //   object Form1: TForm1
@@ -18,7 +20,7 @@
 //
 // Values are integers, 'quoted strings' ('' for a quote), identifiers
 // (True, clBtnFace, handler names) or sets of identifiers in brackets.
-struct TLayoutValue {
+struct LayoutValue {
     enum class Kind { Integer, String, Identifier, Set };
     Kind kind = Kind::Integer;
     std::int64_t integer = 0;
@@ -26,30 +28,32 @@ struct TLayoutValue {
     std::vector<std::string> items;  // Set
 };
 
-struct TLayoutProperty {
+struct LayoutProperty {
     std::string name;
-    TLayoutValue value;
+    LayoutValue value;
     int line = 0;
 };
 
-struct TLayoutObject {
+struct LayoutObject {
     std::string name;
     std::string className;
     int line = 0;
-    std::vector<TLayoutProperty> properties;
-    std::vector<TLayoutObject> children;
+    std::vector<LayoutProperty> properties;
+    std::vector<LayoutObject> children;
 };
 
 // Parses one top-level object; throws Exception naming the line of any error.
-TLayoutObject ParseLayout(std::string_view text);
+LayoutObject ParseLayout(std::string_view text);
 
 // Typed access to a property's value; each throws Exception naming the
 // property and its line when the value is of another kind or out of range.
-int LayoutInteger(const TLayoutProperty& property);
-const std::string& LayoutString(const TLayoutProperty& property);
-const std::string& LayoutIdentifier(const TLayoutProperty& property);
-bool LayoutBoolean(const TLayoutProperty& property);
-const std::vector<std::string>& LayoutSet(const TLayoutProperty& property);
+int LayoutInteger(const LayoutProperty& property);
+const std::string& LayoutString(const LayoutProperty& property);
+const std::string& LayoutIdentifier(const LayoutProperty& property);
+bool LayoutBoolean(const LayoutProperty& property);
+const std::vector<std::string>& LayoutSet(const LayoutProperty& property);
 
 // "line 12: " + message, as an Exception.
 [[noreturn]] void ThrowLayoutError(int line, const std::string& message);
+
+}  // namespace grayside

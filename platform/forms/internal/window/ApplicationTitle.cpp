@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace grayside {
+
 std::string TitleFromExecutablePath(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     if (const auto dot = name.find_last_of('.'); dot != std::string::npos) {
@@ -15,3 +17,5 @@ std::string TitleFromExecutablePath(const std::string& path) {
     const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
     return (text.left(first) + text.mid(first).toLower()).toStdString();
 }
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+namespace grayside {
+
 namespace {
 
 bool WithoutShiftCtrlAlt(const QKeyEvent& event) {
@@ -55,3 +57,5 @@ void ButtonView::keyReleaseEvent(QKeyEvent* event) {
         click();
     }
 }
+
+}  // namespace grayside

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+namespace grayside {
+
 // The widget of a push button: clicks on Enter and Space only when no Shift,
 // Ctrl or Alt is held (the keypad's Enter counts as Enter).
 class ButtonView : public QPushButton {
@@ -12,3 +14,5 @@ class ButtonView : public QPushButton {
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 };
+
+}  // namespace grayside

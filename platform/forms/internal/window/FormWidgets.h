@@ -6,6 +6,8 @@
 
 #include "platform/forms/internal/window/FormWindow.h"
 
+namespace grayside {
+
 // The toolkit's side of forms and controls, for the layer's own code: TForm
 // and TControl only name these structs. Users of the layer see none of it.
 //
@@ -26,3 +28,5 @@ struct FormWidgets {
 struct ControlParent {
     QWidget* clientArea;
 };
+
+}  // namespace grayside

@@ -6,6 +6,8 @@
 
 #include "platform/forms/internal/window/Modality.h"
 
+namespace grayside {
+
 FormWindow::FormWindow(Events events)
     : events_(std::move(events)), scrollBox_(new QScrollArea(this)) {
     // Each widget is made as a child of the one it shows in: the window owns them all.
@@ -51,3 +53,5 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     events_.closed();
 }
+
+}  // namespace grayside

@@ -5,6 +5,8 @@
 
 class QScrollArea;
 
+namespace grayside {
+
 // The top-level window of a form: a scroll box filling it, which holds the
 // client area, the parent of the controls' widgets. Its life events go to
 // the callbacks it was made with.
@@ -30,3 +32,5 @@ class FormWindow : public QWidget {
     Events events_;
     QScrollArea* scrollBox_;  // a child of the window
 };
+
+}  // namespace grayside

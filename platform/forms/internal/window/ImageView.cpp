@@ -7,6 +7,8 @@
 
 #include "platform/forms/internal/window/VisibleImage.h"
 
+namespace grayside {
+
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     // Not opaque: the form's background shows around a small picture.
@@ -56,3 +58,5 @@ void ImageView::resizeEvent(QResizeEvent* /*event*/) {
     } catch (const std::bad_alloc&) {
     }
 }
+
+}  // namespace grayside

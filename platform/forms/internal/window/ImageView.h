@@ -6,6 +6,8 @@
 
 #include "platform/bitmap/TBitmap.h"
 
+namespace grayside {
+
 // What a picture area shows: the bitmap it was handed and, ready to draw, the
 // part of it that the area's size lets show. Both are shared, so a copy is cheap.
 struct ShownPicture {
@@ -38,3 +40,5 @@ class ImageView : public QWidget {
 
     ShownPicture shown_;
 };
+
+}  // namespace grayside

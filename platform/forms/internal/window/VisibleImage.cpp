@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+namespace grayside {
+
 QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight, QImage::Format format) {
     const int width = std::min<int>(bitmap.Width(), areaWidth);
     const int height = std::min<int>(bitmap.Height(), areaHeight);
@@ -32,3 +34,5 @@ QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight, QImage
     }
     return image;
 }
+
+}  // namespace grayside

@@ -4,6 +4,8 @@
 #include "platform/forms/TForm.h"
 #include "platform/forms/internal/window/FormWidgets.h"
 
+namespace grayside {
+
 QWidget* WidgetOf(const TControl& control) {
     return control.Toolkit().widget;
 }
@@ -19,3 +21,5 @@ QScrollArea* ScrollBoxOf(const TForm& form) {
 QWidget* ClientAreaOf(const TForm& form) {
     return form.Toolkit().window->ClientArea();
 }
+
+}  // namespace grayside

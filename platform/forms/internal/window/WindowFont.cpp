@@ -4,6 +4,8 @@
 
 #include "platform/forms/TScreen.h"
 
+namespace grayside {
+
 QFont WindowFont(const std::string& storedFace) {
     QStringList families;
     if (!storedFace.empty()) {
@@ -17,3 +19,5 @@ QFont WindowFont(const std::string& storedFace) {
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
+
+}  // namespace grayside

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace grayside {
+
 namespace {
 
 // The connection to the X server when the toolkit runs on X11 (its xcb
@@ -75,3 +77,5 @@ void SetIconName(QWidget& window, const QString& name) {
                         latin1.constData());
     xcb_flush(connection);
 }
+
+}  // namespace grayside

@@ -3,6 +3,8 @@
 class QString;
 class QWidget;
 
+namespace grayside {
+
 // What the program asks of an X11 display beyond what the toolkit does. Each
 // does nothing when the program runs on another platform.
 
@@ -14,3 +16,5 @@ void AskForRealKeyReleasesOnly();
 // The window's icon name, the label a task bar shows for it: both the
 // current property (_NET_WM_ICON_NAME) and the classic one (WM_ICON_NAME).
 void SetIconName(QWidget& window, const QString& name);
+
+}  // namespace grayside
