@@ -79,10 +79,13 @@ class Lexer {
         if (pos_ >= text_.size() || std::isdigit(static_cast<unsigned char>(text_[pos_])) == 0) {
             ThrowLayoutError(line, "a number is expected after '-'");
         }
+        // The sign decides the limit: -2147483648 fits, 2147483648 does not.
+        const std::int64_t most = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
+                                           : std::numeric_limits<std::int32_t>::max();
         std::int64_t value = 0;
         while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])) != 0) {
             value = value * 10 + (text_[pos_++] - '0');
-            if (value > std::numeric_limits<std::int32_t>::max()) {
+            if (value > most) {
                 ThrowLayoutError(line, "number too large");
             }
         }
