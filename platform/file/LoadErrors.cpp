@@ -2,6 +2,8 @@
 
 #include "platform/errors/Exception.h"
 
+namespace grayside {
+
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -36,3 +38,5 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     }
     throw EInvalidBitmap("位图图象无效");
 }
+
+}  // namespace grayside

@@ -9,11 +9,16 @@
 
 #include "LoadMessage.h"
 #include "TempFolder.h"
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadToEnd.h"
 #include "tools/bmpgen/BmpWriter.h"
+
+using grayside::FileSource;
+using grayside::ReadToEnd;
+using grayside::WholeFile;
 
 namespace {
 
@@ -33,7 +38,7 @@ class LoadFromFileTest : public ::testing::Test {
 TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 5, 3, Pattern));
     TBitmap bitmap;
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     ASSERT_EQ(bitmap.Width(), 5);
     ASSERT_EQ(bitmap.Height(), 3);
     EXPECT_EQ(bitmap.BitsPerPixel(), 24);
@@ -188,10 +193,10 @@ TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {
     ASSERT_TRUE(bmpgen::Save("cut.bmp", cut));
 
     TBitmap bitmap;
-    bitmap.LoadFromFile("good.bmp");
+    bitmap.LoadFromFile("good.bmp", kPictureBudgetBytes);
     const TBitmap before = bitmap;
-    EXPECT_THROW(bitmap.LoadFromFile("cut.bmp"), EStreamReadError);
-    EXPECT_THROW(bitmap.LoadFromFile("missing.bmp"), EFileOpenError);
+    EXPECT_THROW(bitmap.LoadFromFile("cut.bmp", kPictureBudgetBytes), EStreamReadError);
+    EXPECT_THROW(bitmap.LoadFromFile("missing.bmp", kPictureBudgetBytes), EFileOpenError);
     EXPECT_EQ(bitmap.Width(), 3);
     EXPECT_EQ(bitmap.Height(), 2);
     EXPECT_TRUE(bitmap.SharesPixelsWith(before));
@@ -201,9 +206,9 @@ TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {
 TEST_F(LoadFromFileTest, EachLoadReadsTheFileAgain) {
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
     TBitmap bitmap;
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 4, 1, [](int, int) { return bmpgen::Rgb{1, 2, 3}; }));
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     EXPECT_EQ(bitmap.Width(), 4);
     EXPECT_EQ(bitmap.Pixel(3, 0), (TRgb{1, 2, 3}));
 }
@@ -217,8 +222,8 @@ TEST_F(LoadFromFileTest, ClosesTheFileOnEveryPath) {
     const auto before = openDescriptors();
     for (int i = 0; i < 20; ++i) {
         TBitmap bitmap;
-        bitmap.LoadFromFile("good.bmp");
-        EXPECT_THROW(bitmap.LoadFromFile("bad.bmp"), EInvalidBitmap);
+        bitmap.LoadFromFile("good.bmp", kPictureBudgetBytes);
+        EXPECT_THROW(bitmap.LoadFromFile("bad.bmp", kPictureBudgetBytes), EInvalidBitmap);
     }
     EXPECT_EQ(openDescriptors(), before);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <tuple>
 
+#include "app/policy/PictureBudget.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/forms/internal/window/WindowFont.h"
 #include "tools/sample/SamplePicture.h"
@@ -84,7 +85,7 @@ void ProgramOnX::SetUp() {
     folder_ = pattern;
     ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
     // What the two areas should show: the file's colours, and their exact gray.
-    colour_.LoadFromFile(File());
+    colour_.LoadFromFile(File(), kPictureBudgetBytes);
     gray_ = colour_;
     ConvertToGrayscale(gray_);
 
@@ -194,7 +195,7 @@ TBitmap ProgramOnX::Screenshot() {
     const std::string shot = (folder_ / "screen.bmp").string();
     EXPECT_EQ(Tool({"import", "-window", "root", "bmp3:" + shot}), 0);
     TBitmap bitmap;
-    bitmap.LoadFromFile(shot);
+    bitmap.LoadFromFile(shot, kPictureBudgetBytes);
     std::filesystem::remove(shot);
     return bitmap;
 }
