@@ -34,7 +34,7 @@ TBitmap DecodeUnsized(const FileSource& file, std::uint64_t budget) {
         case WholeFile::Outcome::ReadFailed:
             ThrowReadError();
         case WholeFile::Outcome::LongerThanLimit:
-            ThrowTooLargeError(budget + 1, budget);
+            ThrowTooLargeError(budget);
     }
     return Decode(SpanSource(whole.bytes), whole.bytes.size(), budget);
 }

@@ -243,4 +243,24 @@ TEST_F(LoadFromFileTest, FileSourceReadsOnlyWhatTheFileHas) {
     EXPECT_FALSE(FileSource::Open("missing").has_value());
 }
 
+// A file whose size reads as 0 is read no further than the budget: one that
+// goes on past it is refused, and since how much it holds is not known, the
+// message names the limit only.
+TEST_F(LoadFromFileTest, ASizeZeroFileOverTheBudgetIsRefusedWithTheLimitOnly) {
+    fs::create_symlink("/proc/self/status", "a07.BMP");
+    const std::optional<FileSource> file = FileSource::Open("a07.BMP");
+    ASSERT_TRUE(file.has_value());
+    const WholeFile whole = ReadToEnd(*file, 1 << 20);
+    ASSERT_EQ(whole.outcome, WholeFile::Outcome::Read);
+    ASSERT_EQ(file->Size(), 0u) << "the case needs a file that says it is empty";
+    TBitmap bitmap = TBitmap::Create(3, 3, 24);
+    try {
+        bitmap.LoadFromFile("a07.BMP", whole.bytes.size() / 2);
+        FAIL() << "a file of " << whole.bytes.size() << " bytes loaded with half that budget";
+    } catch (const EBitmapTooLarge& error) {
+        EXPECT_EQ(error.Message(), "位图图象太大：内存上限为 0 MB");
+    }
+    EXPECT_EQ(bitmap.Width(), 3) << "a refused load changed the bitmap";
+}
+
 }  // namespace
