@@ -9,8 +9,9 @@
 
 TForm::TForm(std::string className)
     : className_(std::move(className)),
-      dispatcher_(
-          [this](TObject* sender, const TNotifyEvent& handler) { Dispatch(sender, handler); }),
+      dispatcher_([this](TObject* sender, const TNotifyEvent& handler) {
+          grayside::DispatchEvent(controls_, widgets_->window.get(), sender, handler);
+      }),
       widgets_(std::make_unique<grayside::FormWidgets>()) {
     widgets_->window = std::make_unique<grayside::FormWindow>(grayside::FormWindow::Events{
         [this] { WindowShown(); }, [this] { WindowActivated(); },
@@ -19,10 +20,6 @@ TForm::TForm(std::string className)
 
 // The window and every widget in it go first; the controls only refer to them.
 TForm::~TForm() = default;
-
-void TForm::Dispatch(TObject* sender, const TNotifyEvent& handler) const {
-    grayside::DispatchEvent(controls_, widgets_->window.get(), sender, handler);
-}
 
 TControl* TForm::FindControl(std::string_view name) const {
     for (const auto& control : controls_) {

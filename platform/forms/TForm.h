@@ -48,12 +48,6 @@ class TForm : public TObject {
     // program when its main form closes); nothing by default.
     void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
-    // Runs an event handler of the form as one step (DispatchEvent): what it
-    // does to the pictures shows together when it returns, a failure puts
-    // them back and is shown in the error box. The form's buttons fire
-    // through it.
-    void Dispatch(TObject* sender, const TNotifyEvent& handler) const;
-
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
     TControl* FindControl(std::string_view name) const;
     const TNotifyEvent* FindHandler(std::string_view name) const;
@@ -111,7 +105,9 @@ class TForm : public TObject {
     std::map<std::string, TNotifyEvent, std::less<>> handlers_;
 
     std::function<void()> onClosed_;
-    grayside::Dispatcher dispatcher_;  // handed to the controls that fire events
+    // Handed to the controls that fire events: runs each handler as one step
+    // of the form (DispatchEvent, which says what that means).
+    grayside::Dispatcher dispatcher_;
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first
