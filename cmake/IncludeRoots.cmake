@@ -15,7 +15,8 @@
 # A folder's subfolder named internal/ holds the module's private headers: it
 # goes into a second root that only <target> itself sees, so that
 #   #include "platform/bmp/internal/BmpValidate.h"
-# builds inside the decoder and fails in whatever links it.
+# builds inside the decoder and fails in whatever links it. The window layer
+# keeps its whole toolkit side there (platform/forms/internal/).
 function(grayside_include_root target)
     set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
     set(own_root ${CMAKE_BINARY_DIR}/include-roots/${target}-internal)
