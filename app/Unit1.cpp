@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/Unit1Layout.h"
+#include "app/policy/PictureBudget.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/TBitmap.h"
 
@@ -18,7 +19,7 @@ TForm1::TForm1() : TForm("TForm1") {
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
     const auto bitmap = std::make_unique<TBitmap>();
-    bitmap->LoadFromFile("a07.BMP");
+    bitmap->LoadFromFile("a07.BMP", kPictureBudgetBytes);
     // The pictures change on screen only once the whole handler has succeeded:
     // a failure in any step below leaves both as they were.
     Image1->Picture()->SetBitmap(*bitmap);

@@ -3,7 +3,7 @@
 #include "platform/forms/TApplication.h"
 
 int main() {
-    MakeLeaseBreaksHarmless();  // process-wide, before any file is read
+    grayside::MakeLeaseBreaksHarmless();  // process-wide, before any file is read
     // The application, and with it the toolkit, lives as long as this scope.
     TApplication application;
     Application->Initialize();

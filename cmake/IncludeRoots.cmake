@@ -3,7 +3,7 @@
 # path prefix (a link to its source folder, e.g. platform/bitmap). A target sees
 # the headers of the targets it links and nothing else, so
 #   #include "platform/forms/TForm.h"
-# builds in a target that links grayside_platform and fails in one that does
+# builds in a target that links grayside_forms and fails in one that does
 # not. There is no include path to the whole source tree.
 #
 # grayside_include_root(<target> <prefix>...) gives <target> the root holding
@@ -15,7 +15,8 @@
 # A folder's subfolder named internal/ holds the module's private headers: it
 # goes into a second root that only <target> itself sees, so that
 #   #include "platform/bmp/internal/BmpValidate.h"
-# builds inside the decoder and fails in whatever links it.
+# builds inside the decoder and fails in whatever links it. The window layer
+# keeps its whole toolkit side there (platform/forms/internal/).
 function(grayside_include_root target)
     set(root ${CMAKE_BINARY_DIR}/include-roots/${target})
     set(own_root ${CMAKE_BINARY_DIR}/include-roots/${target}-internal)
@@ -55,6 +56,16 @@ function(grayside_include_root target)
     if(NOT type STREQUAL "EXECUTABLE")
         set_property(GLOBAL APPEND PROPERTY GRAYSIDE_MODULES ${target})
     endif()
+endfunction()
+
+# grayside_white_box(<test> <module>) lets a white-box test of <module> see
+# the module's internal/ folder too, as the module itself does.
+function(grayside_white_box test module)
+    set(own_root ${CMAKE_BINARY_DIR}/include-roots/${module}-internal)
+    if(NOT IS_DIRECTORY ${own_root})
+        message(FATAL_ERROR "grayside_white_box(${test} ${module}): ${module} has no internal/ folder")
+    endif()
+    target_include_directories(${test} PRIVATE ${own_root})
 endfunction()
 
 # The modules' links point one way. CMake itself accepts static libraries that

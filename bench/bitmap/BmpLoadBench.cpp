@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "tests/support/FreshPixelMemory.h"
@@ -128,7 +129,7 @@ void LoadAgainst(const std::string& label, const std::string& path, const char* 
         [&] {
             bitmap = TBitmap();
             TBitmap loaded;
-            loaded.LoadFromFile(path);
+            loaded.LoadFromFile(path, kPictureBudgetBytes);
             bitmap = std::move(loaded);
         },
         [&] {
@@ -143,7 +144,7 @@ void LoadAgainst(const std::string& label, const std::string& path, const char* 
 
 void LoadRleAgainst(const std::string& label, const std::string& path, std::vector<Ratio>& ratios) {
     TBitmap probe;
-    probe.LoadFromFile(path);
+    probe.LoadFromFile(path, kPictureBudgetBytes);
     const std::size_t outBytes = probe.SizeInBytes();
     probe = TBitmap();
     TBitmap bitmap;
@@ -152,7 +153,7 @@ void LoadRleAgainst(const std::string& label, const std::string& path, std::vect
         [&] {
             bitmap = TBitmap();
             TBitmap loaded;
-            loaded.LoadFromFile(path);
+            loaded.LoadFromFile(path, kPictureBudgetBytes);
             bitmap = std::move(loaded);
         },
         [&] {
@@ -170,7 +171,7 @@ void LoadRleAgainst(const std::string& label, const std::string& path, std::vect
 
 void ToRgb24Against(const std::string& label, const std::string& path, std::vector<Ratio>& ratios) {
     TBitmap bitmap;
-    bitmap.LoadFromFile(path);
+    bitmap.LoadFromFile(path, kPictureBudgetBytes);
     const std::size_t outBytes =
         TBitmap::StrideFor(bitmap.Width(), 24) * static_cast<std::size_t>(bitmap.Height());
     PixelMemory source = AllocatePixelMemory(outBytes, /*zeroFill=*/true);
@@ -208,7 +209,7 @@ int MeasurePeak(const std::string& path) {
     std::ofstream("/proc/self/clear_refs") << "5";  // peak := now, where the kernel allows it
     const long before = StatusKb("VmRSS");
     TBitmap bitmap;
-    bitmap.LoadFromFile(path);
+    bitmap.LoadFromFile(path, kPictureBudgetBytes);
     const long peak = StatusKb("VmHWM");
     std::printf("%ld %zu\n", (peak - before) * 1024, bitmap.SizeInBytes());
     return 0;

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/policy/PictureBudget.h"
 #include "bench/support/InPlacePass.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/PixelMemory.h"
@@ -219,7 +220,7 @@ void TimeSteps(Steps& steps) {
     };
     auto t = Clock::now();
     auto bitmap = std::make_unique<TBitmap>();
-    bitmap->LoadFromFile("a07.BMP");
+    bitmap->LoadFromFile("a07.BMP", kPictureBudgetBytes);
     steps.load.push_back(since(t));
     const TBitmap shown = *bitmap;  // as the left picture holds it
     t = Clock::now();

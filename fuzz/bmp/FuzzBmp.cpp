@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/bmp/BmpError.h"
-#include "platform/file/PictureBudget.h"
 
 namespace {
 

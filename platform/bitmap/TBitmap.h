@@ -106,10 +106,12 @@ class TBitmap {
 
     // Reads a BMP file; on failure throws an Exception (or std::bad_alloc when
     // memory runs out) and leaves this bitmap as it was. Nothing large is
-    // allocated for a picture over the loader's budget (kPictureBudgetBytes).
-    // It belongs to the file access (platform/file, grayside_file), which a
-    // program that loads files links; the bitmap itself knows no files.
-    void LoadFromFile(const std::string& fileName);
+    // allocated for a picture that would cost more than `budgetBytes` (the
+    // bitmap plus its 24-bit form); the program sets the budget.
+    // The bitmap itself knows no files: this member is the file access's,
+    // defined in platform/file/TBitmapLoadFromFile.cpp (target grayside_file),
+    // which whatever calls it links.
+    void LoadFromFile(const std::string& fileName, std::uint64_t budgetBytes);
 
     // The colour of one pixel, x from the left and y from the top.
     TRgb Pixel(std::int32_t x, std::int32_t y) const;

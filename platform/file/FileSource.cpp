@@ -11,6 +11,8 @@
 
 #include "platform/file/ReadLease.h"
 
+namespace grayside {
+
 std::optional<FileSource> FileSource::Open(const std::string& fileName) {
     // Non-blocking so that a pipe with no writer is refused instead of waited for.
     const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -81,3 +83,5 @@ bool FileSource::Read(std::uint64_t offset, std::span<std::uint8_t> destination)
     }
     return true;
 }
+
+}  // namespace grayside

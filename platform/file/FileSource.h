@@ -7,6 +7,8 @@
 
 #include "platform/bmp/ByteSource.h"
 
+namespace grayside {
+
 // A regular file opened read-only, read with pread(). Owns the descriptor and
 // closes it when destroyed. Other readers may read it meanwhile; writers are
 // kept out by a read lease where one can be had (ReadLease.h).
@@ -38,3 +40,5 @@ class FileSource final : public ByteSource {
     int descriptor_ = -1;
     std::uint64_t size_ = 0;
 };
+
+}  // namespace grayside

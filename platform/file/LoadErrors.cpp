@@ -2,6 +2,8 @@
 
 #include "platform/errors/Exception.h"
 
+namespace grayside {
+
 namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
@@ -25,6 +27,11 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
                           std::to_string(allowed) + " MB");
 }
 
+[[noreturn]] void ThrowTooLargeError(std::uint64_t bytesAllowed) {
+    throw EBitmapTooLarge("位图图象太大：内存上限为 " + std::to_string(bytesAllowed / kMiB) +
+                          " MB");
+}
+
 [[noreturn]] void ThrowLoadError(const BmpError& error) {
     switch (error.Failure()) {
         case BmpFailure::Truncated:
@@ -36,3 +43,5 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
     }
     throw EInvalidBitmap("位图图象无效");
 }
+
+}  // namespace grayside

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+namespace grayside {
+
 namespace {
 
 void IgnoreLeaseBreak(int) {}
@@ -40,3 +42,5 @@ ReadLease TakeReadLease(int descriptor) {
     // or leases switched off.
     return errno == EAGAIN ? ReadLease::FileOpenForWriting : ReadLease::Unavailable;
 }
+
+}  // namespace grayside

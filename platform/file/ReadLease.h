@@ -1,5 +1,7 @@
 #pragma once
 
+namespace grayside {
+
 // A read lease (Linux) keeps writers out of a file while it is being read:
 // another process's open() for writing, or a truncation, waits until the lease
 // is released by closing the descriptor (or until the kernel's lease-break
@@ -20,3 +22,5 @@ void MakeLeaseBreaksHarmless();
 // process: while SIGIO still has its default action (MakeLeaseBreaksHarmless
 // was not called), no lease is taken and the answer is Unavailable.
 ReadLease TakeReadLease(int descriptor);
+
+}  // namespace grayside

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 
+namespace grayside {
+
 namespace {
 
 constexpr std::uint64_t kFirstPiece = std::uint64_t{64} << 10;
@@ -38,3 +40,5 @@ WholeFile ReadToEnd(const FileSource& file, std::uint64_t limit) {
     bytes.resize(held);
     return whole;
 }
+
+}  // namespace grayside

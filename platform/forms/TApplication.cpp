@@ -12,15 +12,25 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/forms/AccessibleParts.h"
-#include "platform/forms/AppText.h"
-#include "platform/forms/ErrorBox.h"
-#include "platform/forms/EventDispatch.h"
-#include "platform/forms/FontDefaults.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
-#include "platform/forms/WindowFont.h"
-#include "platform/forms/X11Session.h"
+#include "platform/forms/internal/accessibility/AccessibleFactory.h"
+#include "platform/forms/internal/dispatch/ErrorBox.h"
+#include "platform/forms/internal/window/ApplicationTitle.h"
+#include "platform/forms/internal/window/FontDefaults.h"
+#include "platform/forms/internal/window/Widgets.h"
+#include "platform/forms/internal/window/WindowFont.h"
+#include "platform/forms/internal/window/X11Session.h"
+
+using grayside::AskForRealKeyReleasesOnly;
+using grayside::FailureMessage;
+using grayside::FormPartInterface;
+using grayside::kDefaultFontHeight;
+using grayside::kLayoutPixelsPerInch;
+using grayside::SetIconName;
+using grayside::ShowErrorBox;
+using grayside::TitleFromExecutablePath;
+using grayside::WindowFont;
+using grayside::WindowOf;
 
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}
@@ -33,14 +43,6 @@ std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("grayside") : path.string();
-}
-
-// The form whose control `sender` is, or `sender` itself when it is a form.
-const TForm* FormOf(TObject* sender) {
-    if (const auto* control = dynamic_cast<const TControl*>(sender)) {
-        return &control->Owner();
-    }
-    return dynamic_cast<const TForm*>(sender);
 }
 
 // Read by the toolkit when it starts.
@@ -184,15 +186,6 @@ void TApplication::Finalize() {
         static_cast<void>(keptToTheEnd);
     }
     toolkit_.reset();
-}
-
-void TApplication::Dispatch(TObject* sender, const TNotifyEvent& handler) {
-    if (const TForm* form = FormOf(sender)) {
-        form->Dispatch(sender, handler);
-    } else {
-        // A sender on no form: no pictures to keep aside.
-        DispatchEvent({}, mainForm_ != nullptr ? WindowOf(*mainForm_) : nullptr, sender, handler);
-    }
 }
 
 void TApplication::ShowException(const std::string& message) {

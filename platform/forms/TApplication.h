@@ -10,8 +10,9 @@
 #include "platform/forms/TObject.h"
 
 // The application: owns the toolkit and the forms, runs the message loop, and
-// is the one place where an error escaping an event handler is caught and
-// shown (Dispatch).
+// shows the error box (ShowException). An error that escapes an event handler
+// is shown by the step its form runs the handler as (TForm's dispatcher); one
+// that a form's constructor throws ends the program (CreateForm).
 //
 // The window icon is the resource ":/MAINICON" (a PNG linked into the
 // executable as a Qt resource); without it the window has no icon of its own.
@@ -51,15 +52,6 @@ class TApplication : public TObject {
 
     TForm* MainForm() const { return mainForm_; }
     const std::string& Title() const { return title_; }
-
-    // Runs an event handler as one step of the form `sender` belongs to
-    // (TForm::Dispatch, which is DispatchEvent): the form's pictures are kept
-    // aside first (shared copies), the handler runs, and then every picture
-    // it changed shows, all together; when the handler fails, or a picture
-    // cannot be prepared, every picture and the screen stay as they were
-    // before. Whatever escapes is shown in the error box (std::bad_alloc as
-    // the platform's out-of-memory message), and the loop goes on.
-    void Dispatch(TObject* sender, const TNotifyEvent& handler);
 
     // The error box: application-modal, the error icon, one OK button, the
     // title as caption, the message followed by a full stop where it needs one.

@@ -1,24 +1,25 @@
 #include "platform/forms/TButton.h"
 
-#include "platform/forms/ButtonView.h"
-#include "platform/forms/Modality.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/ButtonView.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/Modality.h"
 
 namespace {
 
-ButtonView* ViewOf(const TButton& button) {
-    return static_cast<ButtonView*>(WidgetOf(button));
+grayside::ButtonView* ViewOf(const TButton& button) {
+    return static_cast<grayside::ButtonView*>(button.Toolkit().widget.data());
 }
 
 }  // namespace
 
-TButton::TButton(TForm& owner, TDispatcher dispatch)
-    : TControl(owner, std::make_unique<ControlWidget>(new ButtonView(ClientAreaOf(owner)))),
+TButton::TButton(TForm& owner, const grayside::ControlParent& parent, grayside::Dispatcher dispatch)
+    : TControl(owner, std::make_unique<grayside::ControlWidget>(
+                          new grayside::ButtonView(parent.clientArea))),
       dispatch_(std::move(dispatch)) {
     // A click that was on its way when a modal box opened (a delayed press of
     // assistive technology, say) is dropped like any other input to the window.
     QObject::connect(ViewOf(*this), &QPushButton::clicked, [this] {
-        if (!BlockedByModalBox(*ViewOf(*this))) {
+        if (!grayside::BlockedByModalBox(*ViewOf(*this))) {
             Click();
         }
     });
@@ -26,7 +27,7 @@ TButton::TButton(TForm& owner, TDispatcher dispatch)
 
 TButton::~TButton() {
     // Should the widget outlive the button, its clicks no longer reach it.
-    if (ButtonView* view = ViewOf(*this)) {
+    if (grayside::ButtonView* view = ViewOf(*this)) {
         QObject::disconnect(view, &QPushButton::clicked, nullptr, nullptr);
     }
 }

@@ -11,9 +11,9 @@ class TForm;
 // default or cancel button of its form.
 class TButton : public TControl {
   public:
-    // The button's widget goes into `owner`'s client area; its clicks run
-    // through `dispatch`, which the form gives it.
-    TButton(TForm& owner, TDispatcher dispatch);
+    // The button's widget goes into `parent`, the client area of `owner`;
+    // its clicks run through `dispatch`. The form gives it both.
+    TButton(TForm& owner, const grayside::ControlParent& parent, grayside::Dispatcher dispatch);
     ~TButton() override;
 
     const std::string& Caption() const { return caption_; }
@@ -28,7 +28,7 @@ class TButton : public TControl {
     void Click();
 
   private:
-    TDispatcher dispatch_;
+    grayside::Dispatcher dispatch_;
     std::string caption_;
     TNotifyEvent onClick_;
 };

@@ -5,7 +5,10 @@
 
 #include "platform/forms/TObject.h"
 
-struct ControlWidget;  // the toolkit's side, known to the layer itself (Widgets.h)
+namespace grayside {
+struct ControlWidget;  // the toolkit's side, known to the layer itself (FormWidgets.h)
+struct ControlParent;
+}  // namespace grayside
 class TForm;
 
 // A control on a form: a name, a rectangle in the form's client area, and the
@@ -36,15 +39,15 @@ class TControl : public TObject {
     // The form the control is on.
     TForm& Owner() const { return owner_; }
 
-    const ControlWidget& Toolkit() const { return *widget_; }
+    const grayside::ControlWidget& Toolkit() const { return *widget_; }
 
   protected:
     // `widget` refers to the control's widget, already a child in `owner`'s tree.
-    TControl(TForm& owner, std::unique_ptr<ControlWidget> widget);
+    TControl(TForm& owner, std::unique_ptr<grayside::ControlWidget> widget);
 
   private:
     TForm& owner_;
-    std::unique_ptr<ControlWidget> widget_;
+    std::unique_ptr<grayside::ControlWidget> widget_;
     std::string name_;
     int left_ = 0;
     int top_ = 0;

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/forms/FontDefaults.h"
-#include "platform/forms/LayoutText.h"
 #include "platform/forms/TControl.h"
 #include "platform/forms/TObject.h"
 
-struct TControlClass;
-struct FormWidgets;  // the toolkit's side, known to the layer itself (Widgets.h)
+namespace grayside {
+class FormLayoutReader;
+struct FormWidgets;  // the toolkit's side, known to the layer itself (FormWidgets.h)
+}  // namespace grayside
 
 // A window made from a stored layout. A derived form names its fields and
 // handlers in its constructor (BindField, BindHandler) and then reads its
@@ -48,17 +48,11 @@ class TForm : public TObject {
     // program when its main form closes); nothing by default.
     void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
-    // Runs an event handler of the form as one step (DispatchEvent): what it
-    // does to the pictures shows together when it returns, a failure puts
-    // them back and is shown in the error box. The form's buttons fire
-    // through it.
-    void Dispatch(TObject* sender, const TNotifyEvent& handler) const;
-
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
     TControl* FindControl(std::string_view name) const;
     const TNotifyEvent* FindHandler(std::string_view name) const;
 
-    const FormWidgets& Toolkit() const { return *widgets_; }
+    const grayside::FormWidgets& Toolkit() const { return *widgets_; }
 
   protected:
     explicit TForm(std::string className);
@@ -81,33 +75,13 @@ class TForm : public TObject {
     void ReadLayout(std::string_view text);
 
   private:
+    friend class grayside::FormLayoutReader;  // sets the form up as its layout says
+
     struct Field {
         std::string name;
         std::function<bool(TControl*)> bind;  // false when the control's class does not fit
         bool bound = false;
     };
-    struct FontSettings {
-        std::string name;
-        int height = -kDefaultFontHeight;
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        bool strikeOut = false;
-    };
-
-    // The steps of ReadLayout, in order.
-    void CheckLayoutClass(const TLayoutObject& root) const;
-    void SetFormProperty(const TLayoutProperty& property);
-    static void SetFontStyle(FontSettings& font, const TLayoutProperty& property);
-    void AddControl(const TLayoutObject& object);
-    void SetControlProperties(const TControlClass& cls, TControl& control,
-                              const std::vector<TLayoutProperty>& properties) const;
-    void CheckFieldsBound() const;
-    void ApplyCaptionAndColours();
-    void ApplyFontAndScale();
-    void UpdateExtent();
-    void OrderTabs();
-    void PlaceWindow();
 
     void FocusFirstControl();
 
@@ -124,21 +98,18 @@ class TForm : public TObject {
     int top_ = 0;
     int width_ = 320;
     int height_ = 240;
-    int pixelsPerInch_ = kLayoutPixelsPerInch;
-    int textHeight_ = kDefaultFontHeight;
     int measuredTextHeight_ = 0;
-    std::string colour_ = "clBtnFace";  // system colours, by their layout names
-    std::string fontColour_ = "clWindowText";
-    FontSettings font_;
     bool frameAdjusted_ = false;
 
     std::vector<Field> fields_;
     std::map<std::string, TNotifyEvent, std::less<>> handlers_;
 
     std::function<void()> onClosed_;
-    TDispatcher dispatcher_;  // handed to the controls that fire events
+    // Handed to the controls that fire events: runs each handler as one step
+    // of the form (DispatchEvent, which says what that means).
+    grayside::Dispatcher dispatcher_;
 
     std::vector<std::unique_ptr<TControl>> controls_;
     std::vector<TControl*> tabOrder_;  // the focusable controls, first in tab order first
-    std::unique_ptr<FormWidgets> widgets_;
+    std::unique_ptr<grayside::FormWidgets> widgets_;
 };

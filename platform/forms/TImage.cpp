@@ -1,7 +1,8 @@
 #include "platform/forms/TImage.h"
 
-#include "platform/forms/ImageView.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/ImageView.h"
 
-TImage::TImage(TForm& owner)
-    : TControl(owner, std::make_unique<ControlWidget>(new ImageView(ClientAreaOf(owner)))) {}
+TImage::TImage(TForm& owner, const grayside::ControlParent& parent)
+    : TControl(owner, std::make_unique<grayside::ControlWidget>(
+                          new grayside::ImageView(parent.clientArea))) {}

@@ -11,8 +11,8 @@ class TForm;
 // returned (TPicture).
 class TImage : public TControl {
   public:
-    // The area's widget goes into `owner`'s client area.
-    explicit TImage(TForm& owner);
+    // The area's widget goes into `parent`, the client area of `owner`.
+    TImage(TForm& owner, const grayside::ControlParent& parent);
 
     TPicture* Picture() { return &picture_; }
     const TPicture* Picture() const { return &picture_; }

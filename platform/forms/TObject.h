@@ -14,5 +14,9 @@ class TObject {
 // An event handler: a method of the form, called with the control that fired.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+namespace grayside {
+
 // Runs an event handler for its sender: how a control fires its events.
-using TDispatcher = std::function<void(TObject* sender, const TNotifyEvent& handler)>;
+using Dispatcher = std::function<void(TObject* sender, const TNotifyEvent& handler)>;
+
+}  // namespace grayside

@@ -5,8 +5,9 @@
 #include "platform/bitmap/TBitmap.h"
 
 // The picture of a picture area: a bitmap of its own, or none. Copies of a
-// picture share that bitmap, so a copy costs no pixel bytes; that is how a
-// picture is kept aside and put back (TApplication::Dispatch).
+// picture share that bitmap, so a copy costs no pixel bytes; that is how the
+// pictures are kept aside while an event handler runs, and put back when it
+// fails (FormPictures).
 //
 // Giving the picture a bitmap changes the picture at once; its area shows it
 // when the event handler that gave it has returned, together with every other

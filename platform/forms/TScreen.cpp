@@ -11,11 +11,13 @@ TScreen theScreen;
 TScreen* Screen = &theScreen;
 
 int TScreen::PixelsPerInch() const {
-    if (pixelsPerInch_ > 0) {
-        return pixelsPerInch_;
-    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         return static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
     }
     return 96;
+}
+
+const std::vector<std::string>& TScreen::DefaultFontFamilies() const {
+    static const std::vector<std::string> families = {"FreeSans", "sans-serif"};
+    return families;
 }

@@ -4,26 +4,21 @@
 #include <vector>
 
 // What the forms need to know about the screen: its density and the faces of
-// the default window font. Both can be overridden (tests lay out a form as it
-// would look on another screen or with another face).
+// the default window font. `Screen` is the primary screen as the toolkit
+// reports it; whoever needs a form laid out as another screen would show it
+// (a test, say) points `Screen` at a TScreen of its own for that time.
 class TScreen {
   public:
-    // Pixels per inch of the primary screen, or the override when one is set.
-    int PixelsPerInch() const;
-    void SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = pixelsPerInch; }  // 0: the screen's
+    virtual ~TScreen() = default;
 
-    // The faces to try for the default window font, first choice first.
-    const std::vector<std::string>& DefaultFontFamilies() const { return defaultFontFamilies_; }
-    void SetDefaultFontFamilies(std::vector<std::string> families) {
-        defaultFontFamilies_ = std::move(families);
-    }
+    // Pixels per inch of the primary screen.
+    virtual int PixelsPerInch() const;
 
-  private:
-    int pixelsPerInch_ = 0;
-    // First an ordinary proportional face whose text height at a character
-    // height of 11 pixels is 11, so that layouts made for 96 dpi show
-    // unscaled; where it is missing, the machine's own sans-serif face.
-    std::vector<std::string> defaultFontFamilies_ = {"FreeSans", "sans-serif"};
+    // The faces to try for the default window font, first choice first: an
+    // ordinary proportional face whose text height at a character height of
+    // 11 pixels is 11, so that layouts made for 96 dpi show unscaled; where
+    // it is missing, the machine's own sans-serif face.
+    virtual const std::vector<std::string>& DefaultFontFamilies() const;
 };
 
 extern TScreen* Screen;

@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
-#include "platform/file/PictureBudget.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
 
@@ -60,7 +60,7 @@ int LoadUnderLimit(const TinyFile& file, const std::string& path) {
     }
     try {
         TBitmap bitmap;
-        bitmap.LoadFromFile(path);
+        bitmap.LoadFromFile(path, kPictureBudgetBytes);
         const TBitmap rgb = bitmap.ToRgb24();
         const std::uint64_t cost = bitmap.SizeInBytes() + rgb.SizeInBytes();
         if (file.refusal != nullptr) {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <ostream>
 
+#include "app/policy/PictureBudget.h"
 #include "platform/bmp/BmpDecoder.h"
 #include "platform/bmp/BmpError.h"
-#include "platform/file/PictureBudget.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 // Test helpers: run the pure decoder on bytes made by the writer, by default

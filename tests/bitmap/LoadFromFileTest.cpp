@@ -9,11 +9,16 @@
 
 #include "LoadMessage.h"
 #include "TempFolder.h"
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadToEnd.h"
 #include "tools/bmpgen/BmpWriter.h"
+
+using grayside::FileSource;
+using grayside::ReadToEnd;
+using grayside::WholeFile;
 
 namespace {
 
@@ -33,7 +38,7 @@ class LoadFromFileTest : public ::testing::Test {
 TEST_F(LoadFromFileTest, LoadsA24BitFileWithItsColours) {
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 5, 3, Pattern));
     TBitmap bitmap;
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     ASSERT_EQ(bitmap.Width(), 5);
     ASSERT_EQ(bitmap.Height(), 3);
     EXPECT_EQ(bitmap.BitsPerPixel(), 24);
@@ -188,10 +193,10 @@ TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {
     ASSERT_TRUE(bmpgen::Save("cut.bmp", cut));
 
     TBitmap bitmap;
-    bitmap.LoadFromFile("good.bmp");
+    bitmap.LoadFromFile("good.bmp", kPictureBudgetBytes);
     const TBitmap before = bitmap;
-    EXPECT_THROW(bitmap.LoadFromFile("cut.bmp"), EStreamReadError);
-    EXPECT_THROW(bitmap.LoadFromFile("missing.bmp"), EFileOpenError);
+    EXPECT_THROW(bitmap.LoadFromFile("cut.bmp", kPictureBudgetBytes), EStreamReadError);
+    EXPECT_THROW(bitmap.LoadFromFile("missing.bmp", kPictureBudgetBytes), EFileOpenError);
     EXPECT_EQ(bitmap.Width(), 3);
     EXPECT_EQ(bitmap.Height(), 2);
     EXPECT_TRUE(bitmap.SharesPixelsWith(before));
@@ -201,9 +206,9 @@ TEST_F(LoadFromFileTest, FailedLoadLeavesTheBitmapAsItWas) {
 TEST_F(LoadFromFileTest, EachLoadReadsTheFileAgain) {
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 2, 2, Pattern));
     TBitmap bitmap;
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     ASSERT_TRUE(bmpgen::WriteRgb24("a07.BMP", 4, 1, [](int, int) { return bmpgen::Rgb{1, 2, 3}; }));
-    bitmap.LoadFromFile("a07.BMP");
+    bitmap.LoadFromFile("a07.BMP", kPictureBudgetBytes);
     EXPECT_EQ(bitmap.Width(), 4);
     EXPECT_EQ(bitmap.Pixel(3, 0), (TRgb{1, 2, 3}));
 }
@@ -217,8 +222,8 @@ TEST_F(LoadFromFileTest, ClosesTheFileOnEveryPath) {
     const auto before = openDescriptors();
     for (int i = 0; i < 20; ++i) {
         TBitmap bitmap;
-        bitmap.LoadFromFile("good.bmp");
-        EXPECT_THROW(bitmap.LoadFromFile("bad.bmp"), EInvalidBitmap);
+        bitmap.LoadFromFile("good.bmp", kPictureBudgetBytes);
+        EXPECT_THROW(bitmap.LoadFromFile("bad.bmp", kPictureBudgetBytes), EInvalidBitmap);
     }
     EXPECT_EQ(openDescriptors(), before);
 }
@@ -236,6 +241,26 @@ TEST_F(LoadFromFileTest, FileSourceReadsOnlyWhatTheFileHas) {
     EXPECT_FALSE(file->Read(~std::uint64_t{0}, two));
     EXPECT_TRUE(file->Read(5, std::span<std::uint8_t>()));
     EXPECT_FALSE(FileSource::Open("missing").has_value());
+}
+
+// A file whose size reads as 0 is read no further than the budget: one that
+// goes on past it is refused, and since how much it holds is not known, the
+// message names the limit only.
+TEST_F(LoadFromFileTest, ASizeZeroFileOverTheBudgetIsRefusedWithTheLimitOnly) {
+    fs::create_symlink("/proc/self/status", "a07.BMP");
+    const std::optional<FileSource> file = FileSource::Open("a07.BMP");
+    ASSERT_TRUE(file.has_value());
+    const WholeFile whole = ReadToEnd(*file, 1 << 20);
+    ASSERT_EQ(whole.outcome, WholeFile::Outcome::Read);
+    ASSERT_EQ(file->Size(), 0u) << "the case needs a file that says it is empty";
+    TBitmap bitmap = TBitmap::Create(3, 3, 24);
+    try {
+        bitmap.LoadFromFile("a07.BMP", whole.bytes.size() / 2);
+        FAIL() << "a file of " << whole.bytes.size() << " bytes loaded with half that budget";
+    } catch (const EBitmapTooLarge& error) {
+        EXPECT_EQ(error.Message(), "位图图象太大：内存上限为 0 MB");
+    }
+    EXPECT_EQ(bitmap.Width(), 3) << "a refused load changed the bitmap";
 }
 
 }  // namespace

@@ -19,12 +19,18 @@
 
 #include "LoadMessage.h"
 #include "TempFolder.h"
+#include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadLease.h"
 #include "tests/support/ChildProcess.h"
 #include "tools/bmpgen/BmpWriter.h"
+
+using grayside::FileSource;
+using grayside::MakeLeaseBreaksHarmless;
+using grayside::ReadLease;
+using grayside::TakeReadLease;
 
 namespace {
 
@@ -128,7 +134,7 @@ TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
     for (const bool inThisProcess : {true, false}) {
         SCOPED_TRACE(inThisProcess ? "writer in this process" : "writer in another process");
         TBitmap bitmap;
-        bitmap.LoadFromFile(file_);
+        bitmap.LoadFromFile(file_, kPictureBudgetBytes);
         {
             std::optional<OtherWriter> other;
             int own = -1;
@@ -148,7 +154,8 @@ TEST_F(ReadLeaseTest, AFileOpenForWritingIsNotReadUntilTheWriterClosesIt) {
             }
         }
         TBitmap again;
-        EXPECT_NO_THROW(again.LoadFromFile(file_)) << "not read after the writer closed it";
+        EXPECT_NO_THROW(again.LoadFromFile(file_, kPictureBudgetBytes))
+            << "not read after the writer closed it";
         EXPECT_EQ(again.Width(), 5);
     }
 }

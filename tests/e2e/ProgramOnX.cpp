@@ -13,8 +13,9 @@
 #include <thread>
 #include <tuple>
 
+#include "app/policy/PictureBudget.h"
 #include "imaging/ConvertToGrayscale.h"
-#include "platform/forms/WindowFont.h"
+#include "platform/forms/internal/window/WindowFont.h"
 #include "tools/sample/SamplePicture.h"
 
 namespace e2e {
@@ -32,7 +33,7 @@ std::string Hex(std::uint32_t rgb) {
 // round it, so that no longer text matches.
 QImage RenderedText(const QString& text, QRgb background) {
     constexpr int kMargin = 3;
-    QFont font = WindowFont();
+    QFont font = grayside::WindowFont();
     font.setPixelSize(11);
     const QFontMetrics metrics(font);
     QImage image(metrics.horizontalAdvance(text) + 2 * kMargin, metrics.height() + 2 * kMargin,
@@ -84,7 +85,7 @@ void ProgramOnX::SetUp() {
     folder_ = pattern;
     ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
     // What the two areas should show: the file's colours, and their exact gray.
-    colour_.LoadFromFile(File());
+    colour_.LoadFromFile(File(), kPictureBudgetBytes);
     gray_ = colour_;
     ConvertToGrayscale(gray_);
 
@@ -194,7 +195,7 @@ TBitmap ProgramOnX::Screenshot() {
     const std::string shot = (folder_ / "screen.bmp").string();
     EXPECT_EQ(Tool({"import", "-window", "root", "bmp3:" + shot}), 0);
     TBitmap bitmap;
-    bitmap.LoadFromFile(shot);
+    bitmap.LoadFromFile(shot, kPictureBudgetBytes);
     std::filesystem::remove(shot);
     return bitmap;
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Unit1Layout.h"
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 struct StoredBounds {
     int left = 0;
@@ -20,9 +20,9 @@ struct StoredBounds {
 // The stored bounds of `name`: "Form1" for the window (on the screen, its outer
 // size), a control's name for the control (in the client area).
 inline StoredBounds StoredLayoutBounds(const std::string& name) {
-    const TLayoutObject root = ParseLayout(Unit1Layout());
-    const TLayoutObject* object = root.name == name ? &root : nullptr;
-    for (const TLayoutObject& child : root.children) {
+    const grayside::LayoutObject root = grayside::ParseLayout(Unit1Layout());
+    const grayside::LayoutObject* object = root.name == name ? &root : nullptr;
+    for (const grayside::LayoutObject& child : root.children) {
         if (child.name == name) {
             object = &child;
         }
@@ -31,14 +31,14 @@ inline StoredBounds StoredLayoutBounds(const std::string& name) {
         throw std::runtime_error("the stored layout has no object " + name);
     }
     StoredBounds bounds;
-    for (const TLayoutProperty& property : object->properties) {
+    for (const grayside::LayoutProperty& property : object->properties) {
         int* field = property.name == "Left"     ? &bounds.left
                      : property.name == "Top"    ? &bounds.top
                      : property.name == "Width"  ? &bounds.width
                      : property.name == "Height" ? &bounds.height
                                                  : nullptr;
         if (field != nullptr) {
-            *field = LayoutInteger(property);
+            *field = grayside::LayoutInteger(property);
         }
     }
     return bounds;

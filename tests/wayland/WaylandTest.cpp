@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "SwaySession.h"
+#include "app/policy/PictureBudget.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/TBitmap.h"
 #include "tools/sample/SamplePicture.h"
@@ -85,7 +86,7 @@ class OnWayland : public ::testing::Test {
         std::filesystem::create_directory(runtime());
         std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
         ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
-        colour_.LoadFromFile(File());
+        colour_.LoadFromFile(File(), kPictureBudgetBytes);
         gray_ = colour_;
         ConvertToGrayscale(gray_);
         session_.emplace();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/bitmap/TBitmap.h"
-#include "platform/forms/PictureDescription.h"
+#include "platform/forms/internal/accessibility/PictureDescription.h"
 #include "tests/support/StoredLayout.h"
 #include "tests/window/FormFixture.h"
 #include "tests/window/ModalBox.h"
@@ -23,6 +23,9 @@
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
+
+// White-box: the layer's own toolkit side.
+using namespace grayside;
 
 struct DescriptionCase {
     const char* what;

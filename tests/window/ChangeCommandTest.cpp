@@ -18,6 +18,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 using Colour = std::function<bmpgen::Rgb(int x, int y)>;
 
 // Colourful, with colours where truncating the exact sum shows: neutral grays

@@ -12,6 +12,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 class Form1Keys : public Form1Test {
   protected:
     void SetUp() override {

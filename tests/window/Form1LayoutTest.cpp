@@ -13,6 +13,9 @@
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 struct Placement {
     const char* name;
     QRect bounds;

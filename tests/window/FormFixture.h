@@ -14,7 +14,7 @@
 #include "app/Unit1.h"
 #include "platform/forms/TApplication.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 
 // Shows a widget's window and waits until it is exposed and active.
 inline void ShowActive(QWidget* window) {
@@ -33,7 +33,7 @@ inline void Settle() {
 
 // The pixels of a control's area as painted in the form's client area.
 inline QImage PaintedArea(const TForm& form, const TControl& control) {
-    return ClientAreaOf(form)
+    return grayside::ClientAreaOf(form)
         ->grab(QRect(control.Left(), control.Top(), control.Width(), control.Height()))
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
@@ -52,7 +52,7 @@ class Form1Test : public ::testing::Test {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_.path().toStdString());
         form_ = std::make_unique<TForm1>();
-        ShowActive(WindowOf(*form_));
+        ShowActive(grayside::WindowOf(*form_));
     }
 
     void TearDown() override {

@@ -13,9 +13,12 @@
 #include "platform/forms/TButton.h"
 #include "platform/forms/TForm.h"
 #include "platform/forms/TImage.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 
 namespace {
+
+// White-box: the layer's own toolkit side.
+using namespace grayside;
 
 const char* const kLayout =
     "object Form7: TTestForm\n"     // 1

@@ -3,12 +3,15 @@
 #include "tests/window/TestNames.h"
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/LayoutText.h"
+#include "platform/forms/internal/layout/LayoutText.h"
 
 namespace {
 
+// White-box: the layer's own toolkit side.
+using namespace grayside;
+
 TEST(LayoutText, ReadsObjectsPropertiesAndEveryKindOfValue) {
-    const TLayoutObject root = ParseLayout(
+    const LayoutObject root = ParseLayout(
         "object Form1: TForm1\n"
         "  Left = -130\n"
         "  Caption = 'It''s'\n"
@@ -63,12 +66,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadText{"object Form1: TForm1\n  Left = ,\nend", "Layout error, line 2: value expected"},
         BadText{"object Form1: TForm1\n  Left = 99999999999\nend",
                 "Layout error, line 2: number too large"},
+        BadText{"object Form1: TForm1\n  Left = 2147483648\nend",
+                "Layout error, line 2: number too large"},
+        BadText{"object Form1: TForm1\n  Left = -2147483649\nend",
+                "Layout error, line 2: number too large"},
         BadText{"object Form1: TForm1\nend\nend",
                 "Layout error, line 3: text after the end of the form"}),
     NameByIndex());
 
+// Integers are 32-bit: every one of them reads, both ends included.
+TEST(LayoutText, ReadsTheLeastAndTheGreatestInteger) {
+    const LayoutObject root =
+        ParseLayout("object F: TF\n  Left = -2147483648\n  Top = 2147483647\nend");
+    ASSERT_EQ(root.properties.size(), 2u);
+    EXPECT_EQ(LayoutInteger(root.properties[0]), -2147483647 - 1);
+    EXPECT_EQ(LayoutInteger(root.properties[1]), 2147483647);
+}
+
 TEST(LayoutText, TypedAccessRefusesAnotherKindOfValue) {
-    const TLayoutObject root = ParseLayout("object F: TF\n  Left = '8'\n  Visible = Maybe\nend");
+    const LayoutObject root = ParseLayout("object F: TF\n  Left = '8'\n  Visible = Maybe\nend");
     try {
         LayoutInteger(root.properties[0]);
         FAIL();

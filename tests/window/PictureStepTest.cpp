@@ -54,27 +54,37 @@ int Mismatches(const TForm& form, const TImage& area, int width, int height, Col
 }
 
 QString Description(const TImage& area) {
-    return QAccessible::queryAccessibleInterface(WidgetOf(area))->text(QAccessible::Description);
+    return QAccessible::queryAccessibleInterface(grayside::WidgetOf(area))
+        ->text(QAccessible::Description);
 }
 
 class PictureStep : public Form1Test {
   protected:
     void SetUp() override {
         Form1Test::SetUp();
-        // What shows before each case: red 10 x 10 on the left.
-        Application->Dispatch(form_->Button2, [this](TObject*) {
-            form_->Image1->Picture()->SetBitmap(Filled(10, 10, kRed));
+        // The button runs, as its OnClick, whatever the case hands Click.
+        form_->Button2->SetOnClick([this](TObject* sender) {
+            const TNotifyEvent handler = std::move(handlers_.back());
+            handlers_.pop_back();
+            handler(sender);
         });
+        // What shows before each case: red 10 x 10 on the left.
+        Click([this](TObject*) { form_->Image1->Picture()->SetBitmap(Filled(10, 10, kRed)); });
         Settle();
         ASSERT_EQ(Mismatches(*form_, *form_->Image1, 10, 10, kRed), 0);
         shownBefore_ = form_->Image1->Picture()->Bitmap();
     }
 
-    // Runs `handler` as the button's event handler; it is expected to fail
-    // with one error box.
-    void DispatchFailing(const TNotifyEvent& handler) {
-        const std::vector<SeenBox> boxes =
-            WatchMessageBoxes([&] { Application->Dispatch(form_->Button2, handler); });
+    // Runs `handler` as the button's event handler, through a click as the
+    // user's would (also from inside another handler).
+    void Click(TNotifyEvent handler) {
+        handlers_.push_back(std::move(handler));
+        form_->Button2->Click();
+    }
+
+    // Clicks with `handler`, which is expected to fail with one error box.
+    void ClickFailing(const TNotifyEvent& handler) {
+        const std::vector<SeenBox> boxes = WatchMessageBoxes([&] { Click(handler); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes.front().text, "failed.");
         Settle();
@@ -87,11 +97,12 @@ class PictureStep : public Form1Test {
     }
 
     const TBitmap* shownBefore_ = nullptr;
+    std::vector<TNotifyEvent> handlers_;  // the next click's last
 };
 
 TEST_F(PictureStep, ChangesShowTogetherOnceTheHandlerHasReturned) {
     int paintedWrongWhileRunning = -1;
-    Application->Dispatch(form_->Button2, [&](TObject*) {
+    Click([&](TObject*) {
         form_->Image1->Picture()->SetBitmap(Filled(20, 20, kBlue));
         paintedWrongWhileRunning = Mismatches(*form_, *form_->Image1, 10, 10, kRed);
         form_->Image2->Picture()->SetBitmap(Filled(30, 5, kBlue));
@@ -127,17 +138,17 @@ TEST_P(NestedPictureStep, AFailureInsideOrOutsideChangesNothing) {
     };
     const auto outer = [&](TObject*) {
         if (innerFails) {
-            DispatchFailing(inner);
+            ClickFailing(inner);
         } else {
-            Application->Dispatch(form_->Button2, inner);
+            Click(inner);
             throw Exception("failed");
         }
     };
     if (innerFails) {
-        Application->Dispatch(form_->Button2, outer);
+        Click(outer);
         Settle();
     } else {
-        DispatchFailing(outer);
+        ClickFailing(outer);
     }
     ExpectUnchanged();
 }
@@ -148,12 +159,12 @@ INSTANTIATE_TEST_SUITE_P(Failing, NestedPictureStep,
 
 TEST_F(PictureStep, APaintWhileTheHandlerRunsShowsTheLastShownPictureAlsoAfterItFails) {
     QString describedWhileRunning;
-    DispatchFailing([&](TObject*) {
+    ClickFailing([&](TObject*) {
         form_->Image1->Picture()->SetBitmap(Filled(20, 20, kBlue));
         // The area changes size and is painted before the handler fails.
         TImage& area = *form_->Image1;
         area.SetBounds(area.Left(), area.Top(), area.Width() - 1, area.Height());
-        WidgetOf(area)->repaint();
+        grayside::WidgetOf(area)->repaint();
         describedWhileRunning = Description(area);
         throw Exception("failed");
     });

@@ -52,7 +52,7 @@ class PressUnderAddressLimit : public Form1Test,
   protected:
     std::vector<SeenBox> Press() {
         auto boxes = WatchMessageBoxes(
-            [&] { QTest::mouseClick(WidgetOf(*form_->Button2), Qt::LeftButton); });
+            [&] { QTest::mouseClick(grayside::WidgetOf(*form_->Button2), Qt::LeftButton); });
         Settle();
         return boxes;
     }

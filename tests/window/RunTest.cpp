@@ -10,10 +10,13 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/TApplication.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 #include "tests/window/ModalBox.h"
 
 namespace {
+
+// White-box: the layer's own toolkit side.
+using namespace grayside;
 
 TEST(ApplicationRun, ShowsTheMainWindowAndEndsWhenItIsClosed) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,10 +10,13 @@
 
 #include "app/Unit1.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/Widgets.h"
+#include "platform/forms/internal/window/Widgets.h"
 #include "tests/support/StoredLayout.h"
 
 namespace {
+
+// White-box: the layer's own toolkit side.
+using namespace grayside;
 
 QRect StoredRect(const char* name) {
     const StoredBounds b = StoredLayoutBounds(name);
@@ -32,23 +35,34 @@ struct Scaled {
     QRect button2;
 };
 
-class ScalingRule : public ::testing::TestWithParam<Scaled> {
-  protected:
-    void TearDown() override {
-        Screen->SetPixelsPerInch(0);
-        Screen->SetDefaultFontFamilies(defaultFamilies_);
+// The screen of a case: its density, and its default faces when it names any.
+class CaseScreen : public TScreen {
+  public:
+    explicit CaseScreen(const Scaled& c) : pixelsPerInch_(c.pixelsPerInch), families_(c.families) {}
+
+    int PixelsPerInch() const override { return pixelsPerInch_; }
+    const std::vector<std::string>& DefaultFontFamilies() const override {
+        return families_.empty() ? TScreen::DefaultFontFamilies() : families_;
     }
 
   private:
-    const std::vector<std::string> defaultFamilies_ = Screen->DefaultFontFamilies();
+    int pixelsPerInch_;
+    std::vector<std::string> families_;
+};
+
+// Each case lays the form out on its own screen, as the program would on it.
+class ScalingRule : public ::testing::TestWithParam<Scaled> {
+  protected:
+    void SetUp() override { Screen = &screen_; }
+    void TearDown() override { Screen = previous_; }
+
+  private:
+    CaseScreen screen_{GetParam()};
+    TScreen* const previous_ = Screen;
 };
 
 TEST_P(ScalingRule, ControlEdgesFollowTheMeasuredTextHeight) {
     const Scaled& c = GetParam();
-    Screen->SetPixelsPerInch(c.pixelsPerInch);
-    if (!c.families.empty()) {
-        Screen->SetDefaultFontFamilies(c.families);
-    }
     TForm1 form;
     EXPECT_EQ(WindowOf(form)->font().pixelSize(), c.fontPixels) << c.what;
     EXPECT_EQ(QFontInfo(WindowOf(form)->font()).family().toStdString(), c.face) << c.what;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/policy/PictureBudget.h"
 #include "imaging/ExtendedReference.h"
 #include "platform/bitmap/TBitmap.h"
 #include "tools/sample/SamplePicture.h"
@@ -24,7 +25,7 @@ TEST(SamplePicture, LoadsAsDrawn) {
     ASSERT_TRUE(
         bmpgen::WriteRgb24(file.string(), sample::kWidth, sample::kHeight, sample::ColourAt));
     TBitmap bitmap;
-    bitmap.LoadFromFile(file.string());
+    bitmap.LoadFromFile(file.string(), kPictureBudgetBytes);
     std::filesystem::remove(file);
     ASSERT_EQ(bitmap.Width(), sample::kWidth);
     ASSERT_EQ(bitmap.Height(), sample::kHeight);

@@ -1,9 +1,0 @@
-#include "platform/forms/Modality.h"
-
-#include <QApplication>
-#include <QWidget>
-
-bool BlockedByModalBox(const QWidget& widget) {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal != nullptr && modal != widget.window() && !modal->isAncestorOf(&widget);
-}

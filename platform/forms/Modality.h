@@ -1,9 +1,0 @@
-#pragma once
-
-class QWidget;
-
-// Whether an application-modal box other than the widget's own window is open:
-// then that box takes all input, and the widget's window takes none, however
-// it is reached (mouse, keyboard, assistive technology, a click queued before
-// the box opened).
-bool BlockedByModalBox(const QWidget& widget);

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <string>
-
-class TBitmap;
-
-// What a picture area holds, in words for assistive technology: "empty", or
-// the size of its bitmap in pixels, such as "240 × 200".
-std::string PictureDescription(const TBitmap* bitmap);

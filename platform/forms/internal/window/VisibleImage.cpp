@@ -1,0 +1,38 @@
+#include "platform/forms/internal/window/VisibleImage.h"
+
+#include <algorithm>
+#include <new>
+
+namespace grayside {
+
+QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight, QImage::Format format) {
+    const int width = std::min<int>(bitmap.Width(), areaWidth);
+    const int height = std::min<int>(bitmap.Height(), areaHeight);
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    // Every pixel is opaque, so its word is the same in both formats.
+    QImage image(width, height,
+                 format == QImage::Format_ARGB32_Premultiplied ? format : QImage::Format_RGB32);
+    if (image.isNull()) {
+        throw std::bad_alloc();  // the toolkit gives a null image when memory runs out
+    }
+    for (int y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        if (bitmap.BitsPerPixel() == 24) {
+            // Rows of 24-bit pixels hold blue, green, red.
+            const std::uint8_t* in = bitmap.ScanLine(y);
+            for (int x = 0; x < width; ++x, in += 3) {
+                out[x] = qRgb(in[2], in[1], in[0]);
+            }
+        } else {
+            for (int x = 0; x < width; ++x) {
+                const TRgb colour = bitmap.Pixel(x, y);
+                out[x] = qRgb(colour.red, colour.green, colour.blue);
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace grayside
