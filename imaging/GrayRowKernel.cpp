@@ -3,7 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
+#include "cpu/VectorLevel.h"
 #include "imaging/kernels/RowKernels.h"
 
 namespace imaging {
@@ -18,23 +20,21 @@ Supported Probe() {
     Supported s;
     s.levels[s.count++] = GrayKernelLevel::Scalar;
 #if defined(GRAYSIDE_IMAGING_X86_KERNELS)
-    // May run from a static initialiser, before the compiler's own probe.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1")) {
-        s.levels[s.count++] = GrayKernelLevel::Sse41;
-    }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-        s.levels[s.count++] = GrayKernelLevel::Avx2;
-    }
     // The byte permutes across the whole register (VBMI) are what make the
-    // wider registers pay; the probe also checks that the system saves them.
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt")) {
-        s.levels[s.count++] = GrayKernelLevel::Avx512;
+    // wider registers pay: the Avx512 level includes them.
+    for (const auto& [level, vectors] :
+         {std::pair{GrayKernelLevel::Sse41, grayside::VectorLevel::Sse41},
+          std::pair{GrayKernelLevel::Avx2, grayside::VectorLevel::Avx2},
+          std::pair{GrayKernelLevel::Avx512, grayside::VectorLevel::Avx512}}) {
+        if (grayside::RunsVectorLevel(vectors)) {
+            s.levels[s.count++] = level;
+        }
     }
 #endif
 #if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
-    s.levels[s.count++] = GrayKernelLevel::Neon;  // part of every AArch64 processor
+    if (grayside::RunsVectorLevel(grayside::VectorLevel::Neon)) {
+        s.levels[s.count++] = GrayKernelLevel::Neon;
+    }
 #endif
     return s;
 }
