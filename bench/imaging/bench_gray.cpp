@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/support/InPlacePass.h"
+#include "bench/support/Median.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"
@@ -46,10 +47,7 @@ std::string CpuModel() {
     return "unknown";
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
 
 template <typename F>
 double TimeMs(F&& f) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
 #include "tools/xharness/XvfbServer.h"
@@ -27,11 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 15;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 struct Candidate {
     const char* label;
