@@ -2,7 +2,8 @@
 
 // The fixture of the end-to-end tests: the real executable started in a folder
 // of its own under a private Xvfb with no window manager, and the means to
-// drive it (xdotool) and to look at the screen (our X client, screenshots).
+// drive it (xdotool) and to look at the screen (our X client). What the screen
+// should show comes from the sample's own pixels and the reference gray.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap/TBitmap.h"
+#include "tests/support/ExpectedSample.h"
 #include "tests/support/StoredLayout.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
@@ -39,7 +40,17 @@ inline const Rect kWindow = Stored("Form1");
 inline const Rect kImage1 = Stored("Image1");
 inline const Rect kImage2 = Stored("Image2");
 
-std::uint32_t Packed(const TRgb& colour);
+std::uint32_t Packed(const bmpgen::Rgb& colour);
+
+// The window's area of the screen as the X server holds it, 0xRRGGBB each.
+struct Screen {
+    std::vector<std::uint32_t> pixels;
+    // The pixel at client point (x, y).
+    std::uint32_t At(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(kWindow.width) +
+                      static_cast<std::size_t>(x)];
+    }
+};
 
 class ProgramOnX : public ::testing::Test {
   protected:
@@ -67,16 +78,15 @@ class ProgramOnX : public ::testing::Test {
     // Polls the window until it shows `text` as the program's font draws it.
     bool WaitForText(xcb_window_t window, const QString& text, Clock::duration timeout = 10s);
 
-    // A screenshot of the whole screen by ImageMagick's import, read back with
-    // our own BMP loader.
-    TBitmap Screenshot();
-    // Both areas show `colour` and its gray from their top-left corner, the
-    // window's background around it.
-    void ExpectPictures(const TBitmap& screen, const char* when);
+    // The window's area of the screen, read from the X server.
+    Screen Screenshot();
+    // Both areas show the sample's colours and their gray from their top-left
+    // corner, the window's background around them.
+    void ExpectPictures(const Screen& screen, const char* when);
 
     std::filesystem::path folder_;
-    TBitmap colour_;
-    TBitmap gray_;
+    const ExpectedSample colour_{ExpectedSample::Kind::Colour};
+    const ExpectedSample gray_{ExpectedSample::Kind::Gray};
     std::unique_ptr<QGuiApplication> toolkit_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XClient> client_;
