@@ -33,6 +33,7 @@
 #include "bench/support/ProcessStatus.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -291,12 +292,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
         return MeasurePeak(argv[2]);
     }
-    std::string templ = (fs::temp_directory_path() / "grayside-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path dir = templ;
+    const TempFolder folder("bench");
+    const fs::path& dir = folder.Path();
     constexpr int kSide = 8000;
 
     std::printf("BMP loading and ToRgb24, one thread, medians of %d alternating pairs\n", kRuns);
@@ -335,7 +332,6 @@ int main(int argc, char** argv) {
     ToRgb24Against("rgb8", rgb8, ratios);
     ToRgb24Against("rgb16-565", rgb16, ratios);
     ToRgb24Against("rgb32-bitfields", rgb32, ratios);
-    fs::remove_all(dir);
 
     for (const Ratio& r : ratios) {
         std::printf("ratio %s: %.3f\n", r.name.c_str(), r.value);

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "LoadMessage.h"
-#include "TempFolder.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadToEnd.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {

@@ -78,9 +78,6 @@ std::uint32_t Packed(const bmpgen::Rgb& c) {
 }
 
 void ProgramOnX::SetUp() {
-    char pattern[] = "/tmp/grayside-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
 
     // Text to look for is drawn here, off screen, as the program draws it.
@@ -104,7 +101,6 @@ void ProgramOnX::TearDown() {
     client_.reset();
     server_.reset();
     toolkit_.reset();
-    std::filesystem::remove_all(folder_);
 }
 
 Process ProgramOnX::Start(std::vector<std::string> argv, const std::string& output) {
@@ -186,7 +182,7 @@ bool ProgramOnX::WaitForText(xcb_window_t window, const QString& text, Clock::du
 }
 
 Screen ProgramOnX::Screenshot() {
-    return Screen{client_->Capture(kWindow)};
+    return Screen{kWindow.width, kWindow.height, client_->Capture(kWindow)};
 }
 
 void ProgramOnX::ExpectPictures(const Screen& screen, const char* when) {

@@ -20,6 +20,7 @@
 
 #include "tests/support/ExpectedSample.h"
 #include "tests/support/StoredLayout.h"
+#include "tests/support/TempFolder.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
 #include "tools/xharness/XvfbServer.h"
@@ -28,7 +29,8 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Rect = XClient::Rect;
+using grayside::Rect;
+using grayside::Screen;
 
 // Where the stored layout puts things: the window on the screen, the picture
 // areas in its client area (no window manager, so no frame).
@@ -42,19 +44,9 @@ inline const Rect kImage2 = Stored("Image2");
 
 std::uint32_t Packed(const bmpgen::Rgb& colour);
 
-// The window's area of the screen as the X server holds it, 0xRRGGBB each.
-struct Screen {
-    std::vector<std::uint32_t> pixels;
-    // The pixel at client point (x, y).
-    std::uint32_t At(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(kWindow.width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
 class ProgramOnX : public ::testing::Test {
   protected:
-    // A folder with the sample picture as a07.BMP, the X server and our client.
+    // The sample picture as a07.BMP in the folder, the X server and our client.
     void SetUp() override;
     void TearDown() override;
 
@@ -84,7 +76,8 @@ class ProgramOnX : public ::testing::Test {
     // corner, the window's background around them.
     void ExpectPictures(const Screen& screen, const char* when);
 
-    std::filesystem::path folder_;
+    const TempFolder temp_{"e2e"};
+    const std::filesystem::path folder_ = temp_.Path();
     const ExpectedSample colour_{ExpectedSample::Kind::Colour};
     const ExpectedSample gray_{ExpectedSample::Kind::Gray};
     std::unique_ptr<QGuiApplication> toolkit_;
