@@ -29,6 +29,7 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using grayside::ExpectedSample;
 using grayside::Rect;
 using grayside::Screen;
 

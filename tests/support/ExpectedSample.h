@@ -10,6 +10,8 @@
 #include "imaging/ExtendedReference.h"
 #include "tools/sample/SamplePicture.h"
 
+namespace grayside {
+
 // One of the two pictures, pixel by pixel.
 class ExpectedSample {
   public:
@@ -32,3 +34,5 @@ class ExpectedSample {
   private:
     Kind kind_;
 };
+
+}  // namespace grayside

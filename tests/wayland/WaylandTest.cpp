@@ -29,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using grayside::ExpectedSample;
 using wayland::Rect;
 using wayland::Screen;
 
