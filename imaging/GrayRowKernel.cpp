@@ -3,9 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <utility>
 
-#include "cpu/VectorLevel.h"
 #include "imaging/kernels/RowKernels.h"
 
 namespace imaging {
@@ -16,23 +14,22 @@ struct Supported {
     std::size_t count = 0;
 };
 
-Supported Probe() {
+// The levels built into this program that this processor runs.
+Supported BuiltAndRunnable() {
     Supported s;
     s.levels[s.count++] = GrayKernelLevel::Scalar;
 #if defined(GRAYSIDE_IMAGING_X86_KERNELS)
     // The byte permutes across the whole register (VBMI) are what make the
     // wider registers pay: the Avx512 level includes them.
-    for (const auto& [level, vectors] :
-         {std::pair{GrayKernelLevel::Sse41, grayside::VectorLevel::Sse41},
-          std::pair{GrayKernelLevel::Avx2, grayside::VectorLevel::Avx2},
-          std::pair{GrayKernelLevel::Avx512, grayside::VectorLevel::Avx512}}) {
-        if (grayside::RunsVectorLevel(vectors)) {
+    for (const GrayKernelLevel level :
+         {GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Avx512}) {
+        if (grayside::RunsVectorLevel(level)) {
             s.levels[s.count++] = level;
         }
     }
 #endif
 #if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
-    if (grayside::RunsVectorLevel(grayside::VectorLevel::Neon)) {
+    if (grayside::RunsVectorLevel(GrayKernelLevel::Neon)) {
         s.levels[s.count++] = GrayKernelLevel::Neon;
     }
 #endif
@@ -40,27 +37,11 @@ Supported Probe() {
 }
 
 const Supported& SupportedHere() {
-    static const Supported supported = Probe();
+    static const Supported supported = BuiltAndRunnable();
     return supported;
 }
 
 }  // namespace
-
-const char* GrayKernelLevelName(GrayKernelLevel level) {
-    switch (level) {
-        case GrayKernelLevel::Scalar:
-            return "scalar";
-        case GrayKernelLevel::Sse41:
-            return "sse4.1";
-        case GrayKernelLevel::Avx2:
-            return "avx2";
-        case GrayKernelLevel::Avx512:
-            return "avx512";
-        case GrayKernelLevel::Neon:
-            return "neon";
-    }
-    return "?";
-}
 
 std::span<const GrayKernelLevel> SupportedGrayKernelLevels() {
     const Supported& s = SupportedHere();
