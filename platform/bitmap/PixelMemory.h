@@ -12,10 +12,10 @@
 //
 // The last two large buffers released are kept as spares for the next large
 // requests they fit (PixelSpares.h): the process's own, or a set the caller
-// owns. Where huge pages back them, they are
-// marked free for the system, which may take their pages back when it needs
-// them; on 4 KiB pages that mark would make every later write to them cost
-// twice a plain one, so there they stay as they are.
+// owns. Where huge pages back them, they are marked free for the system, which
+// may take their pages back when it needs them; on 4 KiB pages that mark would
+// make every later write to them cost twice a plain one, so there they stay as
+// they are.
 //
 // When memory cannot be had, the spares go back to the system and the request
 // is tried once more; until a request succeeds again, nothing released is
