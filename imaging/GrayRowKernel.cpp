@@ -14,53 +14,34 @@ struct Supported {
     std::size_t count = 0;
 };
 
-Supported Probe() {
+// The levels built into this program that this processor runs.
+Supported BuiltAndRunnable() {
     Supported s;
     s.levels[s.count++] = GrayKernelLevel::Scalar;
 #if defined(GRAYSIDE_IMAGING_X86_KERNELS)
-    // May run from a static initialiser, before the compiler's own probe.
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1")) {
-        s.levels[s.count++] = GrayKernelLevel::Sse41;
-    }
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-        s.levels[s.count++] = GrayKernelLevel::Avx2;
-    }
     // The byte permutes across the whole register (VBMI) are what make the
-    // wider registers pay; the probe also checks that the system saves them.
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("popcnt")) {
-        s.levels[s.count++] = GrayKernelLevel::Avx512;
+    // wider registers pay: the Avx512 level includes them.
+    for (const GrayKernelLevel level :
+         {GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Avx512}) {
+        if (grayside::RunsVectorLevel(level)) {
+            s.levels[s.count++] = level;
+        }
     }
 #endif
 #if defined(GRAYSIDE_IMAGING_NEON_KERNEL)
-    s.levels[s.count++] = GrayKernelLevel::Neon;  // part of every AArch64 processor
+    if (grayside::RunsVectorLevel(GrayKernelLevel::Neon)) {
+        s.levels[s.count++] = GrayKernelLevel::Neon;
+    }
 #endif
     return s;
 }
 
 const Supported& SupportedHere() {
-    static const Supported supported = Probe();
+    static const Supported supported = BuiltAndRunnable();
     return supported;
 }
 
 }  // namespace
-
-const char* GrayKernelLevelName(GrayKernelLevel level) {
-    switch (level) {
-        case GrayKernelLevel::Scalar:
-            return "scalar";
-        case GrayKernelLevel::Sse41:
-            return "sse4.1";
-        case GrayKernelLevel::Avx2:
-            return "avx2";
-        case GrayKernelLevel::Avx512:
-            return "avx512";
-        case GrayKernelLevel::Neon:
-            return "neon";
-    }
-    return "?";
-}
 
 std::span<const GrayKernelLevel> SupportedGrayKernelLevels() {
     const Supported& s = SupportedHere();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu/VectorLevel.h"
+
 namespace imaging {
 
 // Turns `width` pixels (3 bytes each: blue, green, red) starting at `row`
@@ -15,14 +17,13 @@ namespace imaging {
 // or nullptr; it is never read or written.
 using GrayRowKernel = void (*)(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow);
 
-enum class GrayKernelLevel { Scalar, Sse41, Avx2, Avx512, Neon };
+// The kernels' levels are the processor's vector levels (cpu/VectorLevel.h).
+using GrayKernelLevel = grayside::VectorLevel;
 
 // Every level, plainest first, whether or not this build or processor has it.
 inline constexpr GrayKernelLevel kAllGrayKernelLevels[] = {
     GrayKernelLevel::Scalar, GrayKernelLevel::Sse41, GrayKernelLevel::Avx2, GrayKernelLevel::Avx512,
     GrayKernelLevel::Neon};
-
-const char* GrayKernelLevelName(GrayKernelLevel level);
 
 // The levels built into this program that this processor can run, plainest first.
 std::span<const GrayKernelLevel> SupportedGrayKernelLevels();

@@ -49,7 +49,7 @@ for arch in "${arches[@]}"; do
     cmake -S . -B "$dir" "${common[@]}" -DGRAYSIDE_WITH_QT=OFF -DGRAYSIDE_REQUIRE_ALL=OFF \
         -DGRAYSIDE_WERROR="$werror" \
         -DCMAKE_PREFIX_PATH="$gtest_prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" >/dev/null
-    cmake --build "$dir" -j"$jobs" --target imaging_tests bitmap_tests sample_tests
+    cmake --build "$dir" -j"$jobs" --target imaging_tests bitmap_tests bmp_tests file_tests sample_tests
     echo "== $arch: tests under qemu"
     ctest --test-dir "$dir" --output-on-failure -j"$jobs"
     # The kernel levels that ran there (the others skip), and the one chosen.

@@ -29,9 +29,12 @@
 #include <vector>
 
 #include "app/policy/PictureBudget.h"
+#include "bench/support/FreshPixelMemory.h"
+#include "bench/support/Median.h"
+#include "bench/support/ProcessStatus.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
-#include "tests/support/FreshPixelMemory.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -46,10 +49,9 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::AllocateFreshPixelMemory;
+using bench::Median;
+using bench::StatusKilobytes;
 
 std::size_t FileSize(const std::string& path) {
     return static_cast<std::size_t>(fs::file_size(path));
@@ -192,25 +194,13 @@ void ToRgb24Against(const std::string& label, const std::string& path, std::vect
     ratios.push_back({"torgb24/memcpy-out " + label, p.ratio});
 }
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) {
-            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
-        }
-    }
-    return -1;
-}
-
 // Child side: one load, then print the extra peak and the pixel bytes.
 int MeasurePeak(const std::string& path) {
     std::ofstream("/proc/self/clear_refs") << "5";  // peak := now, where the kernel allows it
-    const long before = StatusKb("VmRSS");
+    const long before = StatusKilobytes("VmRSS");
     TBitmap bitmap;
     bitmap.LoadFromFile(path, kPictureBudgetBytes);
-    const long peak = StatusKb("VmHWM");
+    const long peak = StatusKilobytes("VmHWM");
     std::printf("%ld %zu\n", (peak - before) * 1024, bitmap.SizeInBytes());
     return 0;
 }
@@ -303,12 +293,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--peak") {
         return MeasurePeak(argv[2]);
     }
-    std::string templ = (fs::temp_directory_path() / "grayside-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path dir = templ;
+    const TempFolder folder("bench");
+    const fs::path& dir = folder.Path();
     constexpr int kSide = 8000;
 
     std::printf("BMP loading and ToRgb24, one thread, medians of %d alternating pairs\n", kRuns);
@@ -347,7 +333,6 @@ int main(int argc, char** argv) {
     ToRgb24Against("rgb8", rgb8, ratios);
     ToRgb24Against("rgb16-565", rgb16, ratios);
     ToRgb24Against("rgb32-bitfields", rgb32, ratios);
-    fs::remove_all(dir);
 
     for (const Ratio& r : ratios) {
         std::printf("ratio %s: %.3f\n", r.name.c_str(), r.value);

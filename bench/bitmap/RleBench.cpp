@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "platform/bmp/BmpDecoder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
@@ -54,8 +56,7 @@ double MedianSeconds(Work work) {
             std::fprintf(stderr, "made a wrong size\n");
         }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::Median(std::move(times));
 }
 
 double DecodeSeconds(const bmpgen::Bytes& bytes) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/support/InPlacePass.h"
+#include "bench/support/Median.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "imaging/ExtendedReference.h"
 #include "imaging/GrayRowKernel.h"
@@ -46,10 +47,7 @@ std::string CpuModel() {
     return "unknown";
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
 
 template <typename F>
 double TimeMs(F&& f) {
@@ -195,7 +193,7 @@ double Measure(const Case& c, const Painter& paint, bool eachLevel) {
     for (const LevelRuns& runs : levels) {
         const double ms = Median(runs.ms);
         std::printf("  %-30s %-7s kernel  %7.2f ms  %6.2f GB/s  %.3f x inplace-pass\n",
-                    label.c_str(), imaging::GrayKernelLevelName(runs.level), ms, bytes / ms / 1e6,
+                    label.c_str(), grayside::VectorLevelName(runs.level), ms, bytes / ms / 1e6,
                     Median(runs.ratios));
     }
     std::printf("  %-30s convert         %7.2f ms  %6.2f GB/s  %.2f ns/pixel\n", label.c_str(),
@@ -231,7 +229,7 @@ int main() {
     std::printf("gray conversion: 24 bits, one thread, medians of %d\n", kRepetitions);
     std::printf("cpu: %s\n", CpuModel().c_str());
     std::printf("chosen kernel: %s; in-place pass with %s vectors\n",
-                imaging::GrayKernelLevelName(imaging::ChosenGrayKernelLevel()),
+                grayside::VectorLevelName(imaging::ChosenGrayKernelLevel()),
                 bench::InPlacePassWidth());
     std::printf("glibc memcpy non-temporal from: %s\n", NonTemporalThreshold().c_str());
 

@@ -47,12 +47,14 @@
 
 #include "app/Unit1.h"
 #include "app/policy/PictureBudget.h"
+#include "bench/support/FreshPixelMemory.h"
 #include "bench/support/InPlacePass.h"
+#include "bench/support/Median.h"
+#include "bench/support/ProcessStatus.h"
 #include "imaging/ConvertToGrayscale.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
-#include "tests/support/FreshPixelMemory.h"
 
 namespace {
 
@@ -63,11 +65,9 @@ constexpr std::uint64_t kPixelBytes = std::uint64_t{kSide} * kSide * 3;  // rows
 constexpr int kTimedRuns = 9;
 constexpr int kMemoryRuns = 3;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::AllocateFreshPixelMemory;
+using bench::Median;
+using bench::StatusKilobytes;
 
 void PutU16(std::vector<char>& out, std::uint32_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -229,18 +229,6 @@ void TimeSteps(Steps& steps) {
     t = Clock::now();
     bitmap.reset();
     steps.release.push_back(since(t));
-}
-
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0) {
-            return std::stol(line.substr(prefix.size()));
-        }
-    }
-    throw std::runtime_error(std::string("no ") + field + " in /proc/self/status");
 }
 
 // In a fresh process: what one press adds to the peak resident size, in bytes.

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/Median.h"
+#include "tests/support/TempFolder.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
 #include "tools/xharness/XvfbServer.h"
@@ -27,11 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 15;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 struct Candidate {
     const char* label;
@@ -97,15 +95,13 @@ int main() {
         XClient client(server.Display());
         client.WatchTopLevels();
         // The program reads nothing at start; an empty folder shows that.
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             ("grayside-startup-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
+        const TempFolder folder("startup");
 
         Candidate program{"grayside", GRAYSIDE_PROGRAM, "Form1", {}, {}};
         Candidate minimal{"minimal-qt", MINIMAL_QT_PROGRAM, "minimal-qt", {}, {}};
         // One unmeasured start each brings libraries and fonts into the caches.
-        TimeToFirstWindow(server, client, program, folder.string());
-        TimeToFirstWindow(server, client, minimal, folder.string());
+        TimeToFirstWindow(server, client, program, folder.Path().string());
+        TimeToFirstWindow(server, client, minimal, folder.Path().string());
         for (Candidate* c : {&program, &minimal}) {
             c->mapped.clear();
             c->drawn.clear();
@@ -113,10 +109,9 @@ int main() {
         for (int run = 0; run < kRuns; ++run) {
             Candidate& first = run % 2 == 0 ? program : minimal;
             Candidate& second = run % 2 == 0 ? minimal : program;
-            TimeToFirstWindow(server, client, first, folder.string());
-            TimeToFirstWindow(server, client, second, folder.string());
+            TimeToFirstWindow(server, client, first, folder.Path().string());
+            TimeToFirstWindow(server, client, second, folder.Path().string());
         }
-        std::filesystem::remove_all(folder);
 
         for (const Candidate* c : {&program, &minimal}) {
             const auto [low, high] = std::minmax_element(c->drawn.begin(), c->drawn.end());

@@ -27,20 +27,16 @@ namespace {
 // hardware prefetcher alone leaves the loop waiting, most of all at the start
 // of each row when rows are visited bottom-up (the next row lies below in
 // memory); so once the distance reaches past the row's end it goes on into
-// the row the caller names as the next one. The distance has to cover the
-// memory's latency at the speed of the fastest kernel: 4 KiB kept the AVX2
-// kernel at memory speed but left the AVX-512 one, which gets through a block
-// in about two thirds of the time, waiting (measured on 8000 x 8000 pictures
-// flushed from the caches: 12 KiB took 15.5 ms down to about 10 ms).
+// the row the caller names as the next one. The distance covers the memory's
+// latency at the speed of the fastest kernel (the figures behind it:
+// docs/kernels.md).
 inline constexpr std::size_t kPrefetchDistance = 12288;
 inline constexpr std::size_t kCacheLine = 64;
 
 // A row goes in chunks of blocks: about 6 KiB of pixels, small enough that a
 // chunk is still in the first-level cache when its last pass writes it, and
-// at most 64 blocks, whose blocks with hits are the bits of one word.
-// Measured on random colours: 12 KiB chunks made the AVX-512 kernel a fifth
-// slower; 3 KiB ones made the AVX2 kernel 2-4 % slower, and 1.5 KiB ones the
-// SSE4.1 kernel 4-8 % slower than 3 KiB.
+// at most 64 blocks, whose blocks with hits are the bits of one word (other
+// sizes measured: docs/kernels.md).
 inline constexpr std::size_t kChunkBytes = 6144;
 inline constexpr std::size_t kMostChunkBlocks = 64;
 
@@ -68,15 +64,8 @@ inline bool MoreThanThreeBits(Bits bits) {
 //  3. the gray bytes spread back into the pixels.
 // This keeps the table look-ups out of the vector loop's way: a hit is rare,
 // and in the vector loop it would cost every block a long chain of dependent
-// scalar work.
-// Pass 2 is a good share of the time on random colours: without it (pass 1
-// unchanged) the AVX-512 and AVX2 kernels take about 0.7 and 0.77 of their
-// time on 8000 x 8000 pictures. Measured against this and left out, as no
-// faster: the first two hits of a block without a branch on their count
-// (0-3 % either way); a list of each block's first hit built in pass 1 (3-5 %
-// slower); the darker pixels kept as bits and taken off in pass 3 (3-5 %
-// slower). A table small enough for the first-level cache would save 1-2 % at
-// most.
+// scalar work. (What pass 2 costs, and the other forms of it tried:
+// docs/kernels.md.)
 template <typename Target>
 void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* nextRow) {
     constexpr std::int32_t kPixels = Target::kPixels;

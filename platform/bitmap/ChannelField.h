@@ -13,10 +13,13 @@
 //
 // The vector rows scale a field of 1 to 16 contiguous bits in single
 // precision, as v * factor + 0.5 truncated (or, the same, v * factor rounded
-// to nearest). That is ToByte(v) exactly, with or without a fused
-// multiply-add: max is odd, so the true quotient lies at least 1 / (2 max)
-// from every half-integer, far more than the float error (the tests check
-// every value of every such field).
+// to nearest), with or without a fused multiply-add. Since max is odd, the
+// true quotient lies at least 1 / (2 max) from every half-integer; up to 13
+// bits that is more than 2^-15, the most the three roundings (factor,
+// product, + 0.5) can move it, so the result is ToByte(v) by that alone.
+// From 14 bits on the gap is no larger than the error and the bound proves
+// nothing: those fields give ToByte(v) because a test compares every value
+// of every width from 1 to 16 bits with the integer form.
 struct ChannelField {
     std::uint32_t mask = 0;
     unsigned shift = 0;     // of the mask's lowest bit

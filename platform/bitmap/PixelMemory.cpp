@@ -17,11 +17,14 @@
 
 namespace {
 
-// Plain data on purpose: a bitmap released while the program exits may still
-// reach them, whatever the order in which static objects go; what is left here
-// then goes back with the process. Pixel memory, like the bitmaps, is used from
-// one thread.
-constinit PixelSpares spares;
+// The process's spares, behind AllocatePixelMemory(bytes, zeroFill). One set
+// for the process, as the C library's heap is one: bitmaps are made in every
+// layer (the decoder, the conversions, the copies) and none of them has a
+// context to carry a set of its own. Plain data on purpose: a bitmap released
+// while the program exits may still reach them, whatever the order in which
+// static objects go; what is left here then goes back with the process. Pixel
+// memory, like the bitmaps, is used from one thread.
+constinit PixelSpares processSpares;
 
 void Unmap(const SpareBuffer& buffer) noexcept {
     if (buffer) {
@@ -79,7 +82,7 @@ bool HugePagesOffered() noexcept {
 #endif
 }
 
-void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
+void KeepAsSpare(PixelSpares& spares, std::uint8_t* memory, std::size_t capacity) noexcept {
 #if defined(MADV_FREE)
     // Free for the system to take back while it waits. The mark clears each
     // page's accessed and dirty bits, and the kernel learns of a later write
@@ -95,18 +98,18 @@ void KeepAsSpare(std::uint8_t* memory, std::size_t capacity) noexcept {
 
 // `reserve` once; when it fails, once more after the spares went back.
 template <typename Reserve>
-void* WithSparesGivenBackOnFailure(const Reserve& reserve) {
+void* WithSparesGivenBackOnFailure(PixelSpares* spares, const Reserve& reserve) {
     void* memory = reserve();
-    if (memory == nullptr) {
-        for (const SpareBuffer& spare : spares.GiveUpForShortage()) {
-            Unmap(spare);
-        }
+    if (memory == nullptr && spares != nullptr) {
+        GiveBackSpares(*spares);
         memory = reserve();
     }
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
-    spares.MemoryAvailable();
+    if (spares != nullptr) {
+        spares->MemoryAvailable();
+    }
     return memory;
 }
 
@@ -136,8 +139,8 @@ void* MapAligned(std::size_t rounded) noexcept {
     return reinterpret_cast<void*>(aligned);
 }
 
-std::uint8_t* MapLarge(std::size_t rounded) {
-    void* memory = WithSparesGivenBackOnFailure([rounded] { return MapAligned(rounded); });
+std::uint8_t* MapLarge(std::size_t rounded, PixelSpares* spares) {
+    void* memory = WithSparesGivenBackOnFailure(spares, [rounded] { return MapAligned(rounded); });
 #if defined(MADV_HUGEPAGE)
     // Only advice: without huge pages the buffer works the same.
     (void)madvise(memory, rounded, MADV_HUGEPAGE);
@@ -155,11 +158,11 @@ std::size_t RoundedToHugePages(std::size_t size) {
 }
 
 // From the ordinary allocator, never kept as a spare.
-PixelMemory AllocateSmall(std::size_t size, bool zeroFill) {
+PixelMemory AllocateSmall(std::size_t size, bool zeroFill, PixelSpares* spares) {
     void* memory = WithSparesGivenBackOnFailure(
-        [size, zeroFill] { return zeroFill ? std::calloc(size, 1) : std::malloc(size); });
+        spares, [size, zeroFill] { return zeroFill ? std::calloc(size, 1) : std::malloc(size); });
     return PixelMemory(static_cast<std::uint8_t*>(memory),
-                       PixelMemoryDeleter{/*mapped=*/false, /*keepAsSpare=*/false, size});
+                       PixelMemoryDeleter{/*mapped=*/false, /*spares=*/nullptr, size});
 }
 
 }  // namespace
@@ -167,27 +170,36 @@ PixelMemory AllocateSmall(std::size_t size, bool zeroFill) {
 void PixelMemoryDeleter::operator()(std::uint8_t* bytes) const noexcept {
     if (!mapped) {
         std::free(bytes);
-    } else if (keepAsSpare) {
-        KeepAsSpare(bytes, capacity);
+    } else if (spares != nullptr) {
+        KeepAsSpare(*spares, bytes, capacity);
     } else {
         Unmap(SpareBuffer{bytes, capacity});
     }
 }
 
 PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill) {
+    return AllocatePixelMemory(bytes, zeroFill, &processSpares);
+}
+
+PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill, PixelSpares* spares) {
     const std::size_t size = bytes == 0 ? 1 : bytes;
     if (!IsLarge(size)) {
-        return AllocateSmall(size, zeroFill);
+        return AllocateSmall(size, zeroFill, spares);
     }
     const std::size_t rounded = RoundedToHugePages(size);
-    SpareBuffer buffer = spares.Take(rounded);
+    SpareBuffer buffer = spares != nullptr ? spares->Take(rounded) : SpareBuffer{};
     if (!buffer) {
-        buffer = SpareBuffer{MapLarge(rounded), rounded};
+        buffer = SpareBuffer{MapLarge(rounded, spares), rounded};
     }
-    PixelMemory memory(buffer.memory,
-                       PixelMemoryDeleter{/*mapped=*/true, /*keepAsSpare=*/true, buffer.capacity});
+    PixelMemory memory(buffer.memory, PixelMemoryDeleter{/*mapped=*/true, spares, buffer.capacity});
     if (zeroFill) {
         std::memset(memory.get(), 0, size);
     }
     return memory;
+}
+
+void GiveBackSpares(PixelSpares& spares) noexcept {
+    for (const SpareBuffer& spare : spares.GiveUpForShortage()) {
+        Unmap(spare);
+    }
 }

@@ -11,10 +11,11 @@
 // thousands.
 //
 // The last two large buffers released are kept as spares for the next large
-// requests they fit (PixelSpares.h). Where huge pages back them, they are
-// marked free for the system, which may take their pages back when it needs
-// them; on 4 KiB pages that mark would make every later write to them cost
-// twice a plain one, so there they stay as they are.
+// requests they fit (PixelSpares.h): the process's own, or a set the caller
+// owns. Where huge pages back them, they are marked free for the system, which
+// may take their pages back when it needs them; on 4 KiB pages that mark would
+// make every later write to them cost twice a plain one, so there they stay as
+// they are.
 //
 // When memory cannot be had, the spares go back to the system and the request
 // is tried once more; until a request succeeds again, nothing released is
@@ -23,15 +24,28 @@ inline constexpr std::size_t kLargePixelMemoryAlignment = std::size_t{2} << 20;
 // Below this the ordinary allocator is as quick and wastes nothing.
 inline constexpr std::size_t kLargePixelMemoryThreshold = 4 * kLargePixelMemoryAlignment;
 
+class PixelSpares;
+
 struct PixelMemoryDeleter {
-    bool mapped = false;  // mapped on its own (large), or from the C library's allocator
-    bool keepAsSpare = false;
-    std::size_t capacity = 0;  // bytes reserved
+    bool mapped = false;            // mapped on its own (large), or from the C library's allocator
+    PixelSpares* spares = nullptr;  // where a mapped buffer goes when released; none: unmapped
+    std::size_t capacity = 0;       // bytes reserved
     void operator()(std::uint8_t* bytes) const noexcept;
 };
 using PixelMemory = std::unique_ptr<std::uint8_t, PixelMemoryDeleter>;
 
 // Throws std::bad_alloc when the memory cannot be had. With zeroFill false the
 // bytes are left as they come (from the system or from an earlier picture),
-// for callers that overwrite them all.
+// for callers that overwrite them all. Large buffers come from and go back to
+// the process's spares.
 PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill);
+
+// The same with the spares given: a large buffer is taken from `spares` where
+// one fits and goes back to them when released; with nullptr it is always
+// mapped afresh and unmapped when released (what a program without spares
+// would get). `spares` must outlive the memory.
+PixelMemory AllocatePixelMemory(std::size_t bytes, bool zeroFill, PixelSpares* spares);
+
+// Unmaps every buffer kept in `spares` and keeps none from then until a
+// request succeeds again: what a request that finds no memory does first.
+void GiveBackSpares(PixelSpares& spares) noexcept;

@@ -16,7 +16,6 @@
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/PixelSpares.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/FreshPixelMemory.h"
 
 namespace {
 
@@ -128,25 +127,51 @@ TEST(PixelMemory, AReleasedLargeBufferServesTheNextRequestOfItsSize) {
     EXPECT_EQ(second.get(), address);
 }
 
+// Spares of a test's own, given back at its end: no test finds the buffers
+// of another. Declared before the memory taken from them.
+struct OwnSpares {
+    PixelSpares spares;
+    ~OwnSpares() { GiveBackSpares(spares); }
+    PixelMemory Allocate(std::size_t bytes, bool zeroFill) {
+        return AllocatePixelMemory(bytes, zeroFill, &spares);
+    }
+};
+
 TEST(PixelMemory, ReusedMemoryAskedZeroedIsZeroed) {
-    PixelMemory first = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
+    OwnSpares own;
+    PixelMemory first = own.Allocate(kLarge, /*zeroFill=*/false);
     std::memset(first.get(), 0xAB, kLarge);
     first.reset();
-    const PixelMemory second = AllocatePixelMemory(kLarge, /*zeroFill=*/true);
+    const PixelMemory second = own.Allocate(kLarge, /*zeroFill=*/true);
     EXPECT_TRUE(
         std::all_of(second.get(), second.get() + kLarge, [](std::uint8_t b) { return b == 0; }));
 }
 
-// The benchmarks' yardstick memory is never a spare, and never becomes one.
-TEST(PixelMemory, FreshMemoryIsNeverShared) {
-    AllocateFreshPixelMemory(kLarge).reset();
-    PixelMemory spare = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
+// Memory asked without spares (the benchmarks' yardstick) is never a spare
+// and never becomes one.
+TEST(PixelMemory, MemoryWithoutSparesIsNeverShared) {
+    OwnSpares own;
+    AllocatePixelMemory(kLarge, /*zeroFill=*/false, /*spares=*/nullptr).reset();
+    EXPECT_FALSE(own.spares.Take(kLarge));
+    PixelMemory spare = own.Allocate(kLarge, /*zeroFill=*/false);
     const std::uint8_t* const spareAddress = spare.get();
     spare.reset();
-    const PixelMemory again = AllocateFreshPixelMemory(kLarge);
+    const PixelMemory again = AllocatePixelMemory(kLarge, /*zeroFill=*/false, /*spares=*/nullptr);
     EXPECT_NE(again.get(), spareAddress);
-    const PixelMemory reused = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
+    const PixelMemory reused = own.Allocate(kLarge, /*zeroFill=*/false);
     EXPECT_EQ(reused.get(), spareAddress);
+}
+
+// Spares given back are unmapped: the next request maps afresh.
+TEST(PixelMemory, GivenBackSparesServeNoRequest) {
+    OwnSpares own;
+    own.Allocate(kLarge, /*zeroFill=*/false).reset();
+    GiveBackSpares(own.spares);
+    EXPECT_FALSE(own.spares.Take(kLarge));
+    PixelMemory next = own.Allocate(kLarge, /*zeroFill=*/false);
+    std::memset(next.get(), 1, kLarge);  // mapped and writable
+    next.reset();
+    EXPECT_TRUE(own.spares.Take(kLarge)) << "kept again once memory could be had";
 }
 
 // Kilobytes of this process's memory marked free for the system and not yet
@@ -172,9 +197,11 @@ TEST(PixelMemory, WithoutHugePagesASpareIsNotMarkedFree) {
         if (prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0) {
             return kHugePagesStayOn;
         }
-        PixelMemory spare = AllocatePixelMemory(kLarge, /*zeroFill=*/false);
+        OwnSpares own;
+        PixelMemory spare = own.Allocate(kLarge, /*zeroFill=*/false);
         std::memset(spare.get(), 0x5A, kLarge);
-        // Spares of the tests before, inherited with the memory, may be marked.
+        // Spares of the process's own set, kept by tests before and inherited
+        // with the memory, may be marked.
         const long before = LazyFreeKilobytes();
         if (before < 0) {
             return 98;

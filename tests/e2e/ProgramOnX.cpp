@@ -13,8 +13,6 @@
 #include <thread>
 #include <tuple>
 
-#include "app/policy/PictureBudget.h"
-#include "imaging/ConvertToGrayscale.h"
 #include "platform/forms/internal/window/WindowFont.h"
 #include "tools/sample/SamplePicture.h"
 
@@ -75,19 +73,12 @@ bool Contains(const std::vector<std::uint32_t>& pixels, const Rect& area, const 
 
 }  // namespace
 
-std::uint32_t Packed(const TRgb& c) {
+std::uint32_t Packed(const bmpgen::Rgb& c) {
     return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
 
 void ProgramOnX::SetUp() {
-    char pattern[] = "/tmp/grayside-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
-    // What the two areas should show: the file's colours, and their exact gray.
-    colour_.LoadFromFile(File(), kPictureBudgetBytes);
-    gray_ = colour_;
-    ConvertToGrayscale(gray_);
 
     // Text to look for is drawn here, off screen, as the program draws it.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -110,7 +101,6 @@ void ProgramOnX::TearDown() {
     client_.reset();
     server_.reset();
     toolkit_.reset();
-    std::filesystem::remove_all(folder_);
 }
 
 Process ProgramOnX::Start(std::vector<std::string> argv, const std::string& output) {
@@ -191,20 +181,15 @@ bool ProgramOnX::WaitForText(xcb_window_t window, const QString& text, Clock::du
     }
 }
 
-TBitmap ProgramOnX::Screenshot() {
-    const std::string shot = (folder_ / "screen.bmp").string();
-    EXPECT_EQ(Tool({"import", "-window", "root", "bmp3:" + shot}), 0);
-    TBitmap bitmap;
-    bitmap.LoadFromFile(shot, kPictureBudgetBytes);
-    std::filesystem::remove(shot);
-    return bitmap;
+Screen ProgramOnX::Screenshot() {
+    return Screen{kWindow.width, kWindow.height, client_->Capture(kWindow)};
 }
 
-void ProgramOnX::ExpectPictures(const TBitmap& screen, const char* when) {
+void ProgramOnX::ExpectPictures(const Screen& screen, const char* when) {
     const auto at = [&](const Rect& area, int x, int y) {
-        return Packed(screen.Pixel(kWindow.x + area.x + x, kWindow.y + area.y + y));
+        return screen.At(area.x + x, area.y + y);
     };
-    const std::uint32_t background = Packed(screen.Pixel(kWindow.x + 2, kWindow.y + 2));
+    const std::uint32_t background = screen.At(2, 2);
     int wrong = 0;
     for (int y = 0; y < kImage1.height; ++y) {
         for (int x = 0; x < kImage1.width; ++x) {

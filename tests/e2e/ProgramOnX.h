@@ -2,7 +2,8 @@
 
 // The fixture of the end-to-end tests: the real executable started in a folder
 // of its own under a private Xvfb with no window manager, and the means to
-// drive it (xdotool) and to look at the screen (our X client, screenshots).
+// drive it (xdotool) and to look at the screen (our X client). What the screen
+// should show comes from the sample's own pixels and the reference gray.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap/TBitmap.h"
+#include "tests/support/ExpectedSample.h"
 #include "tests/support/StoredLayout.h"
+#include "tests/support/TempFolder.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
 #include "tools/xharness/XvfbServer.h"
@@ -27,7 +29,9 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using Rect = XClient::Rect;
+using grayside::ExpectedSample;
+using grayside::Rect;
+using grayside::Screen;
 
 // Where the stored layout puts things: the window on the screen, the picture
 // areas in its client area (no window manager, so no frame).
@@ -39,11 +43,11 @@ inline const Rect kWindow = Stored("Form1");
 inline const Rect kImage1 = Stored("Image1");
 inline const Rect kImage2 = Stored("Image2");
 
-std::uint32_t Packed(const TRgb& colour);
+std::uint32_t Packed(const bmpgen::Rgb& colour);
 
 class ProgramOnX : public ::testing::Test {
   protected:
-    // A folder with the sample picture as a07.BMP, the X server and our client.
+    // The sample picture as a07.BMP in the folder, the X server and our client.
     void SetUp() override;
     void TearDown() override;
 
@@ -67,16 +71,16 @@ class ProgramOnX : public ::testing::Test {
     // Polls the window until it shows `text` as the program's font draws it.
     bool WaitForText(xcb_window_t window, const QString& text, Clock::duration timeout = 10s);
 
-    // A screenshot of the whole screen by ImageMagick's import, read back with
-    // our own BMP loader.
-    TBitmap Screenshot();
-    // Both areas show `colour` and its gray from their top-left corner, the
-    // window's background around it.
-    void ExpectPictures(const TBitmap& screen, const char* when);
+    // The window's area of the screen, read from the X server.
+    Screen Screenshot();
+    // Both areas show the sample's colours and their gray from their top-left
+    // corner, the window's background around them.
+    void ExpectPictures(const Screen& screen, const char* when);
 
-    std::filesystem::path folder_;
-    TBitmap colour_;
-    TBitmap gray_;
+    const TempFolder temp_{"e2e"};
+    const std::filesystem::path folder_ = temp_.Path();
+    const ExpectedSample colour_{ExpectedSample::Kind::Colour};
+    const ExpectedSample gray_{ExpectedSample::Kind::Gray};
     std::unique_ptr<QGuiApplication> toolkit_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XClient> client_;

@@ -18,7 +18,7 @@
 namespace imaging {
 // Test names and messages show the level by name.
 void PrintTo(GrayKernelLevel level, std::ostream* out) {
-    *out << GrayKernelLevelName(level);
+    *out << grayside::VectorLevelName(level);
 }
 }  // namespace imaging
 
@@ -128,9 +128,9 @@ class KernelTest : public testing::TestWithParam<imaging::GrayKernelLevel> {
 #endif
         if (thisArchitecture) {
             GTEST_SKIP() << "this processor cannot run the "
-                         << imaging::GrayKernelLevelName(GetParam()) << " kernel";
+                         << grayside::VectorLevelName(GetParam()) << " kernel";
         }
-        GTEST_SKIP() << "the " << imaging::GrayKernelLevelName(GetParam())
+        GTEST_SKIP() << "the " << grayside::VectorLevelName(GetParam())
                      << " kernel is not built for this processor architecture";
     }
 };
@@ -297,7 +297,7 @@ TEST_P(KernelTest, LeavesTheBytesAroundTheRow) {
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, KernelTest, testing::ValuesIn(imaging::kAllGrayKernelLevels),
                          [](const testing::TestParamInfo<imaging::GrayKernelLevel>& test) {
-                             std::string name = imaging::GrayKernelLevelName(test.param);
+                             std::string name = grayside::VectorLevelName(test.param);
                              std::erase(name, '.');
                              return name;
                          });

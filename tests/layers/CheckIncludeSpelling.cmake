@@ -4,7 +4,7 @@
 # roots that keep the layers apart.
 # Run as: cmake -DSOURCE_DIR=<tree> -P CheckIncludeSpelling.cmake
 set(found "")
-foreach(folder imaging platform app tools tests bench fuzz)
+foreach(folder cpu imaging platform app tools tests bench fuzz)
     file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp
                             ${SOURCE_DIR}/${folder}/*.in)
     foreach(file IN LISTS files)

@@ -77,11 +77,6 @@ void FindViews(const QJsonObject& node, std::vector<View>& views) {
 }  // namespace
 
 SwaySession::SwaySession() {
-    char pattern[] = "/tmp/grayside-sway-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        throw std::runtime_error("cannot make a folder for sway");
-    }
-    folder_ = pattern;
     std::ofstream(folder_ / "sway.conf") << kConfig;
 
     Process::Options options;
@@ -146,8 +141,6 @@ SwaySession::SwaySession() {
 SwaySession::~SwaySession() {
     keyboard_.reset();
     sway_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 int SwaySession::Tool(std::vector<std::string> argv, const std::string& output) {

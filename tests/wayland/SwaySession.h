@@ -12,33 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tools/xharness/Process.h"
+#include "tools/xharness/Screen.h"
 
 namespace wayland {
 
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
+using grayside::Rect;
+using grayside::Screen;
 
 // A top-level window as the compositor knows it.
 struct View {
     std::string appId;
     std::string title;
     Rect content;  // where its surface lies on the output
-};
-
-// The output's pixels, 0xRRGGBB, row by row from the top.
-struct Screen {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t At(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
 };
 
 class SwaySession {
@@ -66,7 +53,8 @@ class SwaySession {
     std::string Log() const;
 
   private:
-    std::filesystem::path folder_;
+    const TempFolder temp_{"sway"};
+    const std::filesystem::path folder_ = temp_.Path();
     std::string display_;
     std::string ipcSocket_;
     std::optional<Process> sway_;

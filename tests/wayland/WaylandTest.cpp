@@ -20,9 +20,8 @@
 #include <thread>
 
 #include "SwaySession.h"
-#include "app/policy/PictureBudget.h"
-#include "imaging/ConvertToGrayscale.h"
-#include "platform/bitmap/TBitmap.h"
+#include "tests/support/ExpectedSample.h"
+#include "tests/support/TempFolder.h"
 #include "tools/sample/SamplePicture.h"
 #include "tools/xharness/Process.h"
 
@@ -30,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using grayside::ExpectedSample;
 using wayland::Rect;
 using wayland::Screen;
 
@@ -37,7 +37,7 @@ using wayland::Screen;
 constexpr Rect kImage1{8, 8, 257, 249};
 constexpr Rect kImage2{272, 8, 257, 249};
 
-std::uint32_t Packed(const TRgb& c) {
+std::uint32_t Packed(const bmpgen::Rgb& c) {
     return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
 
@@ -80,15 +80,9 @@ class OpenCounter {
 class OnWayland : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/grayside-wayland-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         std::filesystem::create_directory(runtime());
         std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
         ASSERT_TRUE(bmpgen::WriteRgb24(File(), sample::kWidth, sample::kHeight, sample::ColourAt));
-        colour_.LoadFromFile(File(), kPictureBudgetBytes);
-        gray_ = colour_;
-        ConvertToGrayscale(gray_);
         session_.emplace();
     }
 
@@ -101,7 +95,6 @@ class OnWayland : public ::testing::Test {
         }
         program_.reset();
         session_.reset();
-        std::filesystem::remove_all(folder_);
     }
 
     std::string File() const { return (folder_ / "a07.BMP").string(); }
@@ -177,9 +170,11 @@ class OnWayland : public ::testing::Test {
         return wrong;
     }
 
-    std::filesystem::path folder_;
-    TBitmap colour_;
-    TBitmap gray_;
+    const TempFolder temp_{"wayland"};
+    const std::filesystem::path folder_ = temp_.Path();
+    // What the areas should show, from the sample's own pixels.
+    const ExpectedSample colour_{ExpectedSample::Kind::Colour};
+    const ExpectedSample gray_{ExpectedSample::Kind::Gray};
     std::optional<wayland::SwaySession> session_;
     std::optional<Process> program_;
 };

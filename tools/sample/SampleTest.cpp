@@ -10,6 +10,7 @@
 #include "app/policy/PictureBudget.h"
 #include "imaging/ExtendedReference.h"
 #include "platform/bitmap/TBitmap.h"
+#include "tests/support/TempFolder.h"
 #include "tools/sample/SamplePicture.h"
 
 namespace {
@@ -20,13 +21,12 @@ TEST(SamplePicture, IsSmallerThanAPictureArea) {
 }
 
 TEST(SamplePicture, LoadsAsDrawn) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("sample-" + std::to_string(getpid()) + ".BMP");
+    const TempFolder folder("sample");
+    const std::filesystem::path file = folder / "a07.BMP";
     ASSERT_TRUE(
         bmpgen::WriteRgb24(file.string(), sample::kWidth, sample::kHeight, sample::ColourAt));
     TBitmap bitmap;
     bitmap.LoadFromFile(file.string(), kPictureBudgetBytes);
-    std::filesystem::remove(file);
     ASSERT_EQ(bitmap.Width(), sample::kWidth);
     ASSERT_EQ(bitmap.Height(), sample::kHeight);
     ASSERT_EQ(bitmap.BitsPerPixel(), 24);

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/TempFolder.h"
 #include "tools/sample/SamplePicture.h"
 #include "tools/xharness/Process.h"
 #include "tools/xharness/XClient.h"
@@ -88,18 +89,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s PROGRAM OUT.png\n", argv[0]);
         return 2;
     }
-    char pattern[] = "/tmp/grayside-shot-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    int status = 0;
     try {
-        Run(std::filesystem::absolute(argv[1]).string(), argv[2], pattern);
+        const TempFolder folder("shot");
+        Run(std::filesystem::absolute(argv[1]).string(), argv[2], folder.Path());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_screenshot: %s\n", error.what());
-        status = 1;
+        return 1;
     }
-    std::filesystem::remove_all(pattern);
-    return status;
+    return 0;
 }

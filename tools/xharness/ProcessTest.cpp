@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tools/xharness/Process.h"
 
 namespace {
@@ -39,9 +40,8 @@ TEST(Process, ReportsExitCodesAndSignals) {
 }
 
 TEST(Process, AppliesEnvironmentFolderAndOutput) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("xharness-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const TempFolder scratch("xharness-env");
+    const std::filesystem::path& folder = scratch.Path();
     setenv("XHARNESS_INHERITED", "yes", 1);
     setenv("XHARNESS_DROPPED", "yes", 1);
     Process::Options options;
@@ -57,15 +57,13 @@ TEST(Process, AppliesEnvironmentFolderAndOutput) {
     std::ifstream log(folder / "out.log");
     const std::string text(std::istreambuf_iterator<char>(log), {});
     EXPECT_EQ(text, folder.string() + "|a b|replaced|unset\nerr\nno-input\n");
-    std::filesystem::remove_all(folder);
 }
 
 // The child gets its three standard streams and what this process lets it
 // inherit, and no other descriptor: none left over from making the streams.
 TEST(Process, TheChildHoldsNoDescriptorBeyondWhatItInherits) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("xharness-fds-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const TempFolder scratch("xharness-fds");
+    const std::filesystem::path& folder = scratch.Path();
     Process::Options options;
     options.outputFile = (folder / "out.log").string();
     Process child = Shell(
@@ -86,14 +84,13 @@ TEST(Process, TheChildHoldsNoDescriptorBeyondWhatItInherits) {
         EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC) == 0)
             << "descriptor " << fd << " of the child is none that this process hands on";
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Process, FindsRelativeProgramsFromTheCallersFolder) {
     // ./exit7 exists in the caller's folder, not in the child's.
     const std::filesystem::path before = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("xharness-rel-" + std::to_string(getpid()));
+    const TempFolder scratch("xharness-rel");
+    const std::filesystem::path& folder = scratch.Path();
     std::filesystem::create_directories(folder / "child");
     std::ofstream(folder / "exit7") << "#!/bin/sh\nexit 7\n";
     std::filesystem::permissions(folder / "exit7", std::filesystem::perms::owner_all);
@@ -105,7 +102,6 @@ TEST(Process, FindsRelativeProgramsFromTheCallersFolder) {
     EXPECT_NO_THROW(code = Process::Start(options).WaitFor(10s));
     EXPECT_EQ(code, 7);
     std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Process, FailsToStartAMissingProgram) {
@@ -127,24 +123,6 @@ TEST(Process, TimesOutAndStopsWhatStillRuns) {
     EXPECT_FALSE(child.Running());
 }
 
-// A folder of its own for a test's files, removed afterwards.
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const std::string& name)
-        : path_(std::filesystem::temp_directory_path() /
-                ("xharness-" + name + "-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // Waits up to 10 s for the child to say that its signal handling is set up.
 bool WaitForFile(const std::filesystem::path& file) {
     for (int i = 0; i < 1000 && !std::filesystem::exists(file); ++i) {
@@ -155,7 +133,7 @@ bool WaitForFile(const std::filesystem::path& file) {
 
 // Going, it first asks (SIGTERM), so the child can clean up after itself.
 TEST(Process, AsksItsChildToEndWhenItGoes) {
-    const ScratchFolder folder("term");
+    const TempFolder folder("xharness-term");
     pid_t pid = 0;
     {
         Process::Options options;
@@ -174,7 +152,7 @@ TEST(Process, AsksItsChildToEndWhenItGoes) {
 
 // A child that ignores the request is killed once its grace period is over.
 TEST(Process, KillsAChildThatWillNotEnd) {
-    const ScratchFolder folder("kill");
+    const TempFolder folder("xharness-kill");
     pid_t pid = 0;
     {
         Process::Options options;

@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/xharness/Screen.h"
+
 // A small X client for watching and driving the top-level windows of other
 // programs on a server without a window manager.
 class XClient {
   public:
-    struct Rect {
-        int x = 0;
-        int y = 0;
-        int width = 0;
-        int height = 0;
-        friend bool operator==(const Rect&, const Rect&) = default;
-    };
+    using Rect = grayside::Rect;
     using Clock = std::chrono::steady_clock;
 
     // Throws std::runtime_error when the display cannot be reached.

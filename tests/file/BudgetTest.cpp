@@ -9,6 +9,7 @@
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 namespace {
@@ -82,13 +83,12 @@ class TinyFileClaimingAHugePicture : public ::testing::TestWithParam<TinyFile> {
 
 TEST_P(TinyFileClaimingAHugePicture, IsRefusedBeforeAllocationOrLoadsWithinTheBudget) {
     const TinyFile& file = GetParam();
-    const fs::path path = fs::temp_directory_path() /
-                          ("grayside-budget-" + std::to_string(::getpid()) + "-" + file.what);
+    const TempFolder folder("budget");
+    const fs::path path = folder / file.what;
     const bmpgen::Bytes bytes = bmpgen::BlackRle(file.width, file.height, file.bits).Encode();
     ASSERT_LE(bytes.size(), 128u);
     ASSERT_TRUE(bmpgen::Save(path.string(), bytes));
     const int outcome = RunInChild([&] { return LoadUnderLimit(file, path.string()); });
-    fs::remove(path);
     EXPECT_EQ(outcome, kAsExpected)
         << "2: loaded, 3: refused, 4: another message, 5: out of memory, 6: over the budget"
         << (kAddressLimitsWork ? "" : " (no address-space limit under AddressSanitizer)");

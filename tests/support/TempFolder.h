@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-// A folder of a test's own under the system's temporary folder, removed with
-// whatever it holds when the test is done.
+// A folder of a test's (or a tool's) own under the system's temporary folder,
+// removed with whatever it holds when it is done.
 class TempFolder {
   public:
     explicit TempFolder(const std::string& name) {
@@ -27,6 +27,7 @@ class TempFolder {
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
   private:
     std::filesystem::path path_;

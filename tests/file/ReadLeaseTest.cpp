@@ -18,13 +18,13 @@
 #include <string>
 
 #include "LoadMessage.h"
-#include "TempFolder.h"
 #include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadLease.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 using grayside::FileSource;

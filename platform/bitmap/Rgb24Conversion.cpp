@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "cpu/VectorLevel.h"
 #include "platform/bitmap/BgrRowsAvx2.h"
 #include "platform/bitmap/ChannelField.h"
 #include "platform/bitmap/TBitmap.h"
@@ -174,11 +175,7 @@ constexpr std::size_t kStreamedResultBytes = std::size_t{32} << 20;
 // Whether the 32-pixel row writers run here.
 bool Avx2RowsHere() {
 #if defined(GRAYSIDE_BITMAP_AVX2_ROWS)
-    static const bool here = [] {
-        __builtin_cpu_init();  // may run from a static initialiser, before the compiler's own probe
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    }();
-    return here;
+    return grayside::RunsVectorLevel(grayside::VectorLevel::Avx2);
 #else
     return false;
 #endif

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "LoadMessage.h"
-#include "TempFolder.h"
 #include "app/policy/PictureBudget.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/errors/Exception.h"
 #include "platform/file/FileSource.h"
 #include "platform/file/ReadToEnd.h"
+#include "tests/support/TempFolder.h"
 #include "tools/bmpgen/BmpWriter.h"
 
 using grayside::FileSource;
