@@ -93,12 +93,11 @@ scripts/debian-root.sh run "$root" sh -ec '
 echo "== hardening-check /usr/bin/grayside (as installed)"
 program="$root/usr/bin/grayside"
 hardening-check "$program" | sed "s|$root||" || true
-# Fortification is found by the checked calls, and every copy of this
-# program goes to heap memory whose size is known only at run time (the
-# build's test hardened_program shows the flag at work on a probe); the
-# control-flow protection note is not asked for by bookworm's
-# dpkg-buildflags, nor could it survive Debian 12's C start files.
-hardening-check --quiet --nofortify --nocfprotection "$program" ||
+# The control-flow protection note is not asked for by bookworm's
+# dpkg-buildflags, nor could it survive Debian 12's C start files, which lack
+# it; every other line must say yes (stack clash protection is "unknown" for
+# a program without large stack frames, which is not a failure).
+hardening-check --quiet --nocfprotection "$program" ||
     { echo "package-check: hardening-check failed" >&2; exit 1; }
 
 echo "== autopkgtest (debian/tests) in the root, against the installed package"
