@@ -52,7 +52,8 @@ control_names() {
         }' "$control"
 }
 mapfile -t build_depends < <(control_names Build-Depends | cut -d' ' -f1)
-mapfile -t program_depends < <(control_names Build-Depends | awk 'NF == 1')
+# debhelper makes the package; the program alone is built without it.
+mapfile -t program_depends < <(control_names Build-Depends | awk 'NF == 1 && $1 != "debhelper"')
 mapfile -t package_depends < <(control_names Depends grayside; control_names Recommends grayside)
 
 # What every Debian build has (build-essential), which debian/control does not name.
