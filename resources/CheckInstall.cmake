@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks that the program, its icon,
-# its desktop entry, its manual page and its licence land where desktops, man
-# and Debian look for them.
+# its desktop entry and its manual page land where desktops and man look for
+# them, and that nothing is stripped or compressed: that is the distribution's
+# business.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -8,10 +9,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFI
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(path bin/grayside share/icons/hicolor/32x32/apps/grayside.png
+set(icons "")
+foreach(size 32 48 64 128 256)
+    list(APPEND icons share/icons/hicolor/${size}x${size}/apps/grayside.png)
+endforeach()
+foreach(path bin/grayside ${icons} share/icons/hicolor/scalable/apps/grayside.svg
              share/applications/grayside.desktop share/metainfo/org.grayside.grayside.metainfo.xml
-             share/man/man1/grayside.1.gz share/doc/grayside/copyright
-             share/doc/grayside/changelog.gz)
+             share/man/man1/grayside.1)
     if(NOT EXISTS ${PREFIX}/${path})
         message(FATAL_ERROR "not installed: ${path}")
     endif()
@@ -24,10 +28,18 @@ file(READ ${PREFIX}/share/applications/grayside.desktop entry)
 if(NOT entry MATCHES "\nExec=grayside\n" OR NOT entry MATCHES "\nIcon=grayside\n")
     message(FATAL_ERROR "the desktop entry does not start grayside with its icon")
 endif()
-file(READ ${PREFIX}/share/doc/grayside/copyright copyright)
-if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
-   OR NOT copyright MATCHES "\nLicense: Expat\n"
-   OR copyright MATCHES "@GRAYSIDE_")
-    message(FATAL_ERROR "the copyright file is not a filled-in machine-readable one under Expat")
+foreach(size 32 48 64 128 256)
+    execute_process(COMMAND file -b ${PREFIX}/share/icons/hicolor/${size}x${size}/apps/grayside.png
+                    OUTPUT_VARIABLE kind)
+    if(NOT kind MATCHES "PNG image data, ${size} x ${size},")
+        message(FATAL_ERROR "the ${size}x${size} icon is ${kind}")
+    endif()
+endforeach()
+execute_process(COMMAND file -b ${PREFIX}/bin/grayside OUTPUT_VARIABLE kind)
+if(NOT kind MATCHES "not stripped")
+    message(FATAL_ERROR "bin/grayside was stripped on install: ${kind}")
+endif()
+if(EXISTS ${PREFIX}/share/doc/grayside)
+    message(FATAL_ERROR "share/doc/grayside is the distribution's to fill")
 endif()
 file(REMOVE_RECURSE ${PREFIX})

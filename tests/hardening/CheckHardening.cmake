@@ -1,28 +1,44 @@
-# Checks a program built here for the hardening Debian asks for:
-#   cmake -DHARDENING_CHECK=... -DOBJDUMP=... -DPROGRAM=... -DPROBE=... -DX86=ON|OFF
-#         -P CheckHardening.cmake
-# hardening-check judges fortification by the checked calls it finds and
-# control-flow protection by the IBT/SHSTK note, and neither can show on the
-# program: its copies all go to heap memory of a size known only at run time,
-# and Debian 12's C start files (Scrt1.o, crti.o) carry no such note, so the
-# linker drops it from every program. So the program is checked for the rest,
-# the fortify flag on the probe built with the same flags, and control-flow
-# protection by the landing pads (endbr64) the compiler put in the program.
+# Checks a program built here for the hardening its flags asked for:
+#   cmake -DHARDENING_CHECK=... -DOBJDUMP=... -DPROGRAM=... -DPROBE=...
+#         -DEXPECTED=stackprotector,fortify,relro,bindnow,cfprotection -P CheckHardening.cmake
+# The program must always be position-independent (Debian's compilers make
+# every executable so). hardening-check judges fortification by the checked
+# calls it finds, and none can show on the program: its copies all go to heap
+# memory of a size known only at run time. So fortification is shown on the
+# probe, built with the same flags. Control-flow protection, where asked for,
+# is counted by the landing pads (endbr64) the compiler put in, since the
+# IBT/SHSTK note hardening-check looks for is dropped by the linker when the C
+# library's start files lack it, as Debian 12's do.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${ARGN}:\n${out}")
-    endif()
     message("${out}")
     set(output "${out}" PARENT_SCOPE)
 endfunction()
 
+function(expect line)
+    if(NOT output MATCHES "${line}: yes")
+        message(FATAL_ERROR "not \"${line}: yes\"")
+    endif()
+endfunction()
+
+string(REPLACE "," ";" expected "${EXPECTED}")
 run(${HARDENING_CHECK} --nofortify --nocfprotection ${PROGRAM})
-run(${HARDENING_CHECK} --nocfprotection ${PROBE})
-if(NOT output MATCHES "Fortify Source functions: yes")
-    message(FATAL_ERROR "the probe was built without fortified calls")
+expect("Position Independent Executable")
+if(stackprotector IN_LIST expected)
+    expect("Stack protected")
 endif()
-if(X86)
+if(relro IN_LIST expected)
+    expect("Read-only relocations")
+endif()
+if(bindnow IN_LIST expected)
+    expect("Immediate binding")
+endif()
+if(fortify IN_LIST expected)
+    run(${HARDENING_CHECK} --nocfprotection ${PROBE})
+    expect("Fortify Source functions")
+endif()
+if(cfprotection IN_LIST expected)
     run(${OBJDUMP} -d --no-show-raw-insn ${PROGRAM})
     string(REGEX MATCHALL "endbr64" pads "${output}")
     list(LENGTH pads count)
@@ -31,3 +47,4 @@ if(X86)
     endif()
     message("${count} endbr64 landing pads")
 endif()
+message("checked: ${EXPECTED}")

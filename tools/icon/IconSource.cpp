@@ -44,3 +44,37 @@ QImage ReadIconSource(const QByteArray& xpm) {
     }
     return image;
 }
+
+QImage ScaleIcon(const QImage& icon, int size) {
+    if (size < icon.width() || size < icon.height()) {
+        throw std::runtime_error("an icon of " + std::to_string(size) +
+                                 " pixels would lose pixels");
+    }
+    return icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QByteArray IconSvg(const QImage& icon) {
+    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray width = QByteArray::number(icon.width());
+    const QByteArray height = QByteArray::number(icon.height());
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+           "\" viewBox=\"0 0 " + width + " " + height + "\" shape-rendering=\"crispEdges\">\n";
+    for (int y = 0; y < icon.height(); ++y) {
+        int x = 0;
+        while (x < icon.width()) {
+            const QRgb pixel = icon.pixel(x, y);
+            int end = x + 1;
+            while (end < icon.width() && icon.pixel(end, y) == pixel) {
+                ++end;
+            }
+            if (qAlpha(pixel) != 0) {
+                svg += "<rect x=\"" + QByteArray::number(x) + "\" y=\"" + QByteArray::number(y) +
+                       "\" width=\"" + QByteArray::number(end - x) + "\" height=\"1\" fill=\"" +
+                       QColor(pixel).name().toLatin1() + "\"/>\n";
+            }
+            x = end;
+        }
+    }
+    svg += "</svg>\n";
+    return svg;
+}

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QXmlStreamReader>
 #include <stdexcept>
 #include <string>
 
@@ -76,6 +77,58 @@ TEST(MainIcon, CommittedPngShowsItsSource) {
     ASSERT_FALSE(png.isNull());
     EXPECT_EQ(png.convertToFormat(QImage::Format_ARGB32), source)
         << "run make_icon on resources/MAINICON.xpm again";
+}
+
+QImage MainIconSource() {
+    return ReadIconSource(ReadFile(QString(GRAYSIDE_RESOURCES_DIR) + "/MAINICON.xpm"));
+}
+
+// Each larger size shows every source pixel as a block: the pixel at x of N
+// comes from source column x * 32 / N.
+TEST(MainIcon, LargerSizesKeepThePixels) {
+    const QImage source = MainIconSource();
+    for (const int size : {48, 64, 128, 256}) {
+        const QImage scaled = ScaleIcon(source, size).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(scaled.size(), QSize(size, size));
+        int wrong = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb expected =
+                    source.pixel(x * source.width() / size, y * source.height() / size);
+                wrong += scaled.pixel(x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels not from their source block at " << size;
+    }
+    EXPECT_THROW(ScaleIcon(source, 16), std::runtime_error);
+}
+
+// The SVG's squares, painted back pixel by pixel, give the source again.
+TEST(MainIcon, SvgDrawsTheSourcePixels) {
+    const QImage source = MainIconSource();
+    QImage drawn(source.size(), QImage::Format_ARGB32);
+    drawn.fill(0);
+    QXmlStreamReader svg(IconSvg(source));
+    int rects = 0;
+    while (!svg.atEnd()) {
+        if (svg.readNext() == QXmlStreamReader::StartElement &&
+            svg.name() == QStringLiteral("rect")) {
+            const auto attributes = svg.attributes();
+            const int x = attributes.value("x").toInt();
+            const int y = attributes.value("y").toInt();
+            const int width = attributes.value("width").toInt();
+            const QColor fill(attributes.value("fill").toString());
+            ASSERT_EQ(attributes.value("height").toInt(), 1);
+            ASSERT_TRUE(fill.isValid());
+            for (int i = x; i < x + width; ++i) {
+                drawn.setPixel(i, y, fill.rgb());
+            }
+            ++rects;
+        }
+    }
+    ASSERT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+    EXPECT_GT(rects, 0);
+    EXPECT_EQ(drawn, source);
 }
 
 }  // namespace
