@@ -21,6 +21,7 @@
 #include "platform/forms/Widgets.h"
 #include "platform/forms/WindowFont.h"
 #include "platform/forms/X11Session.h"
+#include "platform/forms/internal/ToolkitStart.h"
 
 struct TApplication::Toolkit {
     Toolkit(int& argc, char** argv) : application(argc, argv) {}
@@ -41,21 +42,6 @@ const TForm* FormOf(TObject* sender) {
         return &control->Owner();
     }
     return dynamic_cast<const TForm*>(sender);
-}
-
-// Read by the toolkit when it starts.
-void PrepareToolkitEnvironment() {
-    // Layouts are in device pixels: no scaling by the toolkit on top.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-
-    // Assistive technology may start after the program, and the toolkit only
-    // asks at start-up whether one runs: so the program offers itself to any
-    // accessibility bus there is, or that comes up later.
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
 }
 
 // The classic, unthemed look whatever the desktop's theme, in the window font.
@@ -99,13 +85,14 @@ void TApplication::Initialize() {
     }
     executable_ = ExecutablePath();
     title_ = TitleFromExecutablePath(executable_);
-    PrepareToolkitEnvironment();
+    PrepareToolkitStart(title_);
 
     // The program reads no arguments: the toolkit sees only the program's name.
     argc_ = 1;
     argv_[0] = executable_.data();
     argv_[1] = nullptr;
     toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
+    FinishToolkitStart();
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();

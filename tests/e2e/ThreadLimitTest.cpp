@@ -1,13 +1,14 @@
 // Painting needs no thread of its own: the program, run as a user of its own
-// who may start just one thread beyond those it has once its window is up,
-// shows both pictures after a press, and presses leave it with the threads it
-// had.
+// who may start no thread, or just one, beyond those it has once its window is
+// up, shows both pictures after a press, also after its window was made small
+// and large again, and presses leave it with the threads it had.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,42 @@ TEST_F(ThreadLimit, APressShowsBothPicturesWithoutStartingAThread) {
     ASSERT_TRUE(form);
     ASSERT_EQ(ThreadsOf(program_->Pid()), threads);
     ExpectPressShowsBothPictures(*form, threads);
+}
+
+// Large fills of a window made small and large again (the scroll bars'
+// pattern, the background) are split into parts by the toolkit's raster
+// engine; with no thread to run them on, they must still be painted.
+TEST_F(ThreadLimit, AWindowMadeSmallAndLargeAgainIsPaintedWithNoThreadToSpare) {
+    const int threads = ThreadsOnceUp();
+    ASSERT_GT(threads, 0);
+    const auto form = StartLimited(threads);
+    ASSERT_TRUE(form);
+    const std::string window = std::to_string(*form);
+    for (const std::string& height : {std::string("100"), std::to_string(kWindow.height)}) {
+        ASSERT_EQ(Tool({"xdotool", "windowsize", "--sync", window, std::to_string(kWindow.width),
+                        height}),
+                  0)
+            << height;
+        ASSERT_TRUE(client_->Ping(*form, Clock::now() + 10s))
+            << "the program stopped answering at height " << height;
+    }
+    ExpectPressShowsBothPictures(*form, threads);
+}
+
+// Every kind of image work the toolkit splits across its thread pool (fills,
+// conversions, scaling, colour transforms) finishes with no thread to start.
+TEST_F(ThreadLimit, TheToolkitsLargeImageWorkFinishesWithNoThreadToStart) {
+    const std::filesystem::path output = folder_ / "paint.log";
+    std::vector<std::string> limited = {"prlimit", "--nproc=1"};
+    limited.insert(limited.end(), asUser_.begin(), asUser_.end());
+    limited.push_back(GRAYSIDE_PAINT_PROBE);
+    Process probe = Start(limited, output.string());
+    const auto code = probe.WaitFor(20s);
+    std::ifstream log(output);
+    const std::string printed((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(code) << "still working after 20 s: " << printed;
+    EXPECT_EQ(*code, 0) << printed;
+    EXPECT_NE(printed.find("transformed"), std::string::npos) << printed;
 }
 
 }  // namespace
