@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/forms/AccessibleParts.h"
 #include "platform/forms/AppText.h"
@@ -23,10 +24,20 @@
 #include "platform/forms/X11Session.h"
 #include "platform/forms/internal/ToolkitStart.h"
 
+// The toolkit's application object, with the command line it refers to for
+// as long as it exists: only the program's name.
 struct TApplication::Toolkit {
-    Toolkit(int& argc, char** argv) : application(argc, argv) {}
+    explicit Toolkit(std::string program)
+        : executable(std::move(program)),
+          argv{executable.data(), nullptr},
+          application(argc, argv) {}
+    std::string executable;
+    int argc = 1;
+    char* argv[2];
     QApplication application;
 };
+
+TApplication::Toolkit* TApplication::keptToolkit_ = nullptr;
 
 namespace {
 
@@ -85,14 +96,15 @@ void TApplication::Initialize() {
     }
     executable_ = ExecutablePath();
     title_ = TitleFromExecutablePath(executable_);
-    PrepareToolkitStart(title_);
-
-    // The program reads no arguments: the toolkit sees only the program's name.
-    argc_ = 1;
-    argv_[0] = executable_.data();
-    argv_[1] = nullptr;
-    toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
-    FinishToolkitStart();
+    if (keptToolkit_ != nullptr) {
+        // There is one toolkit in a process: the one left from before.
+        toolkit_.reset(std::exchange(keptToolkit_, nullptr));
+    } else {
+        PrepareToolkitStart(title_);
+        // The program reads no arguments: the toolkit sees only the program's name.
+        toolkit_ = std::make_unique<Toolkit>(executable_);
+        FinishToolkitStart();
+    }
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();
@@ -167,8 +179,7 @@ void TApplication::Finalize() {
         // destructor, for an event thread that waits on a read the main
         // thread prepared. The program ends right after this, and its end
         // closes the connection all the same: the toolkit stays until then.
-        static Toolkit* const keptToTheEnd = toolkit_.release();
-        static_cast<void>(keptToTheEnd);
+        keptToolkit_ = toolkit_.release();
     }
     toolkit_.reset();
 }
