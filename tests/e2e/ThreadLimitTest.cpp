@@ -121,7 +121,8 @@ TEST_F(ThreadLimit, TheToolkitsLargeImageWorkFinishesWithNoThreadToStart) {
     const std::filesystem::path output = folder_ / "paint.log";
     std::vector<std::string> limited = {"prlimit", "--nproc=1"};
     limited.insert(limited.end(), asUser_.begin(), asUser_.end());
-    limited.push_back(GRAYSIDE_PAINT_PROBE);
+    // A sanitized build's leak check at the end needs a thread of its own.
+    limited.insert(limited.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", GRAYSIDE_PAINT_PROBE});
     Process probe = Start(limited, output.string());
     const auto code = probe.WaitFor(20s);
     std::ifstream log(output);
