@@ -66,7 +66,9 @@ TEST_F(NoWrite, NoFileIsWrittenWithoutRuntimeFolderHomeOrSessionBus) {
                     "--regid=" + id,
                     "--clear-groups",
                     GRAYSIDE_PROGRAM};
-    options.environment = {"DISPLAY=" + server_->Display(), "QT_QPA_PLATFORM=xcb"};
+    // A sanitized build's leak check cannot run under ptrace.
+    options.environment = {"DISPLAY=" + server_->Display(), "QT_QPA_PLATFORM=xcb",
+                           "ASAN_OPTIONS=detect_leaks=0"};
     // A user with no entry has no home either: the toolkit falls back to "/".
     options.unsetNames = {"XDG_RUNTIME_DIR",    "HOME",           "DBUS_SESSION_BUS_ADDRESS",
                           "XDG_CONFIG_HOME",    "XDG_CACHE_HOME", "XDG_DATA_HOME",

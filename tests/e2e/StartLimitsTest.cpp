@@ -49,7 +49,9 @@ TEST_F(StartLimits, TooFewThreadsOrDescriptorsEndTheStartInOneLineOrGiveAWorking
     std::filesystem::permissions(folder_, std::filesystem::perms(0777));
     std::filesystem::permissions(File(), std::filesystem::perms(0644));
     const std::string id = std::to_string(UnusedUserId());
-    for (const std::string limit : {"--nproc=1", "--nproc=2", "--nofile=8", "--nofile=9"}) {
+    // The last leaves too few descriptors for shared-memory images, enough for the rest.
+    for (const std::string limit :
+         {"--nproc=1", "--nproc=2", "--nofile=8", "--nofile=9", "--nofile=24"}) {
         SCOPED_TRACE(limit);
         const std::filesystem::path output = folder_ / ("limited" + limit + ".log");
         client_->WatchTopLevels();
