@@ -10,8 +10,8 @@
 #   install-deps.sh test    bench + xdotool, ImageMagick, the AT-SPI bus and its Python
 #                           bindings, xset, AppStream's validator, clang and its fuzzer runtime,
 #                           man (the manual page's check), hardening-check (devscripts), a
-#                           headless Wayland desktop (sway, wtype, grim, Qt's Wayland plugin)
-#                           + cross
+#                           headless Wayland desktop (sway, wtype, grim, Qt's Wayland plugin),
+#                           strace (the check that the program writes no file) + cross
 #   install-deps.sh cross   the cross compilers for arm64 and s390x, qemu-user-static and
 #                           GoogleTest's sources (scripts/cross-check.sh)
 #   install-deps.sh package what builds the program + what makes the Debian package
@@ -30,7 +30,7 @@ bench_pkgs=("${build_pkgs[@]}" "${font_pkgs[@]}" xvfb xauth)
 cross_pkgs=(make cmake googletest qemu-user-static g++-aarch64-linux-gnu g++-s390x-linux-gnu)
 test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick appstream
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
-           clang libclang-rt-14-dev man-db devscripts sway wtype grim qt6-wayland)
+           clang libclang-rt-14-dev man-db devscripts sway wtype grim qt6-wayland strace)
 package_pkgs=("${program_pkgs[@]}" dpkg-dev file appstream)
 package_check_pkgs=("${package_pkgs[@]}" lintian devscripts debootstrap)
 
