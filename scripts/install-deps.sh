@@ -11,7 +11,8 @@
 #   install-deps.sh test    bench + what the tests drive the program with: xdotool,
 #                           ImageMagick, the AT-SPI bus and its Python bindings, xset,
 #                           clang and its fuzzer runtime, a headless Wayland desktop
-#                           (sway, wtype, grim) + cross
+#                           (sway, wtype, grim), strace (the check that the program
+#                           writes no file) + cross
 #   install-deps.sh cross   the cross compilers for arm64 and s390x, qemu-user-static and
 #                           GoogleTest's sources (scripts/cross-check.sh)
 #   install-deps.sh package debian/control's Build-Depends, installed by apt-get build-dep,
@@ -65,7 +66,7 @@ bench_pkgs=("${build_pkgs[@]}" "${package_depends[@]}" fonts-dejavu-core xvfb xa
 cross_pkgs=(make cmake googletest qemu-user-static g++-aarch64-linux-gnu g++-s390x-linux-gnu)
 test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
-           clang libclang-rt-14-dev sway wtype grim qt6-wayland)
+           clang libclang-rt-14-dev sway wtype grim qt6-wayland strace)
 package_pkgs=("${build_pkgs[@]}")
 package_check_pkgs=("${package_pkgs[@]}" lintian devscripts debootstrap autopkgtest diffoscope)
 

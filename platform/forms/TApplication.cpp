@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "platform/forms/TScreen.h"
 #include "platform/forms/internal/accessibility/AccessibleFactory.h"
 #include "platform/forms/internal/dispatch/ErrorBox.h"
+#include "platform/forms/internal/toolkit/ToolkitStart.h"
 #include "platform/forms/internal/window/ApplicationTitle.h"
 #include "platform/forms/internal/window/FontDefaults.h"
 #include "platform/forms/internal/window/Widgets.h"
@@ -23,19 +25,31 @@
 
 using grayside::AskForRealKeyReleasesOnly;
 using grayside::FailureMessage;
+using grayside::FinishToolkitStart;
 using grayside::FormPartInterface;
 using grayside::kDefaultFontHeight;
 using grayside::kLayoutPixelsPerInch;
+using grayside::PrepareToolkitStart;
 using grayside::SetIconName;
 using grayside::ShowErrorBox;
 using grayside::TitleFromExecutablePath;
 using grayside::WindowFont;
 using grayside::WindowOf;
 
+// The toolkit's application object, with the command line it refers to for
+// as long as it exists: only the program's name.
 struct TApplication::Toolkit {
-    Toolkit(int& argc, char** argv) : application(argc, argv) {}
+    explicit Toolkit(std::string program)
+        : executable(std::move(program)),
+          argv{executable.data(), nullptr},
+          application(argc, argv) {}
+    std::string executable;
+    int argc = 1;
+    char* argv[2];
     QApplication application;
 };
+
+TApplication::Toolkit* TApplication::keptToolkit_ = nullptr;
 
 namespace {
 
@@ -43,21 +57,6 @@ std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("grayside") : path.string();
-}
-
-// Read by the toolkit when it starts.
-void PrepareToolkitEnvironment() {
-    // Layouts are in device pixels: no scaling by the toolkit on top.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
-
-    // Assistive technology may start after the program, and the toolkit only
-    // asks at start-up whether one runs: so the program offers itself to any
-    // accessibility bus there is, or that comes up later.
-    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    }
 }
 
 // The classic, unthemed look whatever the desktop's theme, in the window font.
@@ -101,13 +100,15 @@ void TApplication::Initialize() {
     }
     executable_ = ExecutablePath();
     title_ = TitleFromExecutablePath(executable_);
-    PrepareToolkitEnvironment();
-
-    // The program reads no arguments: the toolkit sees only the program's name.
-    argc_ = 1;
-    argv_[0] = executable_.data();
-    argv_[1] = nullptr;
-    toolkit_ = std::make_unique<Toolkit>(argc_, argv_);
+    if (keptToolkit_ != nullptr) {
+        // There is one toolkit in a process: the one left from before.
+        toolkit_.reset(std::exchange(keptToolkit_, nullptr));
+    } else {
+        PrepareToolkitStart(title_);
+        // The program reads no arguments: the toolkit sees only the program's name.
+        toolkit_ = std::make_unique<Toolkit>(executable_);
+        FinishToolkitStart();
+    }
     QApplication::setApplicationName(QString::fromStdString(title_));
     QApplication::setQuitOnLastWindowClosed(false);
     AskForRealKeyReleasesOnly();
@@ -182,8 +183,7 @@ void TApplication::Finalize() {
         // destructor, for an event thread that waits on a read the main
         // thread prepared. The program ends right after this, and its end
         // closes the connection all the same: the toolkit stays until then.
-        static Toolkit* const keptToTheEnd = toolkit_.release();
-        static_cast<void>(keptToTheEnd);
+        keptToolkit_ = toolkit_.release();
     }
     toolkit_.reset();
 }

@@ -71,9 +71,10 @@ class TApplication : public TObject {
 
     std::string executable_;
     std::string title_;
-    int argc_ = 1;
-    char* argv_[2] = {nullptr, nullptr};
     std::unique_ptr<Toolkit> toolkit_;
+    // The toolkit left to the process's end on Wayland (Finalize says why),
+    // taken up again by a later Initialize.
+    static Toolkit* keptToolkit_;
     std::vector<OwnedForm> forms_;
     TForm* mainForm_ = nullptr;
 };

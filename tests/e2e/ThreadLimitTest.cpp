@@ -1,22 +1,22 @@
-// Painting needs no thread of its own: the program, run as an unprivileged
-// user who may start just one thread more than it has once its window is up,
-// shows both pictures after a press, and presses leave it with the threads it
-// had.
+// Painting needs no thread of its own: the program, run as a user of its own
+// who may start no thread, or just one, beyond those it has once its window is
+// up, shows both pictures after a press, also after its window was made small
+// and large again, and presses leave it with the threads it had.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ProgramOnX.h"
+#include "tools/xharness/UnusedUser.h"
 
 namespace e2e {
 namespace {
-
-constexpr uid_t kNobody = 65534;
 
 // The "Threads:" line of a process's status.
 int ThreadsOf(pid_t pid) {
@@ -29,69 +29,107 @@ int ThreadsOf(pid_t pid) {
     return -1;
 }
 
-// The tasks (threads) on the system whose real user is `uid`: what the
-// kernel holds against RLIMIT_NPROC when a task of that user starts another.
-int TasksOfUser(uid_t uid) {
-    int tasks = 0;
-    std::error_code error;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-        std::error_code gone;
-        for (const auto& task :
-             std::filesystem::directory_iterator(process.path() / "task", gone)) {
-            std::ifstream status(task.path() / "status");
-            for (std::string line; std::getline(status, line);) {
-                if (line.rfind("Uid:", 0) == 0) {
-                    tasks += std::stoul(line.substr(4)) == uid ? 1 : 0;
-                    break;
-                }
-            }
+class ThreadLimit : public ProgramOnX {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "running the program as another user needs root";
         }
+        ProgramOnX::SetUp();
+        // The program's user must reach its folder and its file.
+        std::filesystem::permissions(folder_, std::filesystem::perms(0755));
+        std::filesystem::permissions(File(), std::filesystem::perms(0644));
+        user_ = UnusedUserId();
+        const std::string id = std::to_string(user_);
+        asUser_ = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
     }
-    return tasks;
-}
 
-using ThreadLimit = ProgramOnX;
+    // A first run finds the threads the program has once its window is up;
+    // the user's tasks are then the program's alone.
+    int ThreadsOnceUp() {
+        const auto first = StartProgram(asUser_);
+        if (!first) {
+            return -1;
+        }
+        const int threads = ThreadsOf(program_->Pid());
+        client_->RequestClose(*first);
+        EXPECT_TRUE(program_->WaitFor(20s));
+        return threads;
+    }
+
+    // Starts the program as the user, who may have `tasks` tasks in all. The
+    // limit is set before the switch of user (lowering a limit needs no
+    // privilege), and stays through it.
+    std::optional<xcb_window_t> StartLimited(int tasks) {
+        std::vector<std::string> limited = {"prlimit", "--nproc=" + std::to_string(tasks)};
+        limited.insert(limited.end(), asUser_.begin(), asUser_.end());
+        return StartProgram(limited);
+    }
+
+    void ExpectPressShowsBothPictures(xcb_window_t form, int threads) {
+        Focus(form);
+        PressKey("Return");
+        ASSERT_TRUE(WaitForPixel(kImage2.x, kImage2.y, Packed(gray_.Pixel(0, 0))))
+            << "the gray picture did not appear";
+        ExpectPictures(Screenshot(), "after the press");
+        for (int press = 0; press < 5; ++press) {
+            PressKey("Return");
+        }
+        // Answered once the presses before it are done.
+        ASSERT_TRUE(client_->Ping(form, Clock::now() + 10s)) << "the program stopped answering";
+        EXPECT_EQ(ThreadsOf(program_->Pid()), threads)
+            << "threads before the first press: " << threads;
+    }
+
+    uid_t user_ = 0;
+    std::vector<std::string> asUser_;
+};
 
 TEST_F(ThreadLimit, APressShowsBothPicturesWithoutStartingAThread) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "running the program as another user needs root";
-    }
-    // The program runs as nobody, who must reach its folder and its file.
-    std::filesystem::permissions(folder_, std::filesystem::perms(0755));
-    std::filesystem::permissions(File(), std::filesystem::perms(0644));
-    const std::vector<std::string> asNobody = {"setpriv", "--reuid=" + std::to_string(kNobody),
-                                               "--regid=" + std::to_string(kNobody),
-                                               "--clear-groups"};
-    // A first run finds the threads the program has once its window is up.
-    const auto first = StartProgram(asNobody);
-    ASSERT_TRUE(first);
-    const int threads = ThreadsOf(program_->Pid());
+    const int threads = ThreadsOnceUp();
     ASSERT_GT(threads, 0);
-    client_->RequestClose(*first);
-    ASSERT_TRUE(program_->WaitFor(20s));
-
-    // The second may start one thread more than that, with the tasks the user
-    // has elsewhere counted as well. The limit is set before the switch of
-    // user (lowering a limit needs no privilege), and stays through it.
-    const int limit = TasksOfUser(kNobody) + threads + 1;
-    std::vector<std::string> limited = {"prlimit", "--nproc=" + std::to_string(limit)};
-    limited.insert(limited.end(), asNobody.begin(), asNobody.end());
-    const auto form = StartProgram(limited);
+    ASSERT_EQ(TasksOfUser(user_), 0) << "the first run has not ended";
+    const auto form = StartLimited(threads + 1);
     ASSERT_TRUE(form);
-    const pid_t pid = program_->Pid();
-    ASSERT_EQ(ThreadsOf(pid), threads);
+    ASSERT_EQ(ThreadsOf(program_->Pid()), threads);
+    ExpectPressShowsBothPictures(*form, threads);
+}
 
-    Focus(*form);
-    PressKey("Return");
-    ASSERT_TRUE(WaitForPixel(kImage2.x, kImage2.y, Packed(gray_.Pixel(0, 0))))
-        << "the gray picture did not appear";
-    ExpectPictures(Screenshot(), "after the press");
-    for (int press = 0; press < 5; ++press) {
-        PressKey("Return");
+// Large fills of a window made small and large again (the scroll bars'
+// pattern, the background) are split into parts by the toolkit's raster
+// engine; with no thread to run them on, they must still be painted.
+TEST_F(ThreadLimit, AWindowMadeSmallAndLargeAgainIsPaintedWithNoThreadToSpare) {
+    const int threads = ThreadsOnceUp();
+    ASSERT_GT(threads, 0);
+    const auto form = StartLimited(threads);
+    ASSERT_TRUE(form);
+    const std::string window = std::to_string(*form);
+    for (const std::string& height : {std::string("100"), std::to_string(kWindow.height)}) {
+        ASSERT_EQ(Tool({"xdotool", "windowsize", "--sync", window, std::to_string(kWindow.width),
+                        height}),
+                  0)
+            << height;
+        ASSERT_TRUE(client_->Ping(*form, Clock::now() + 10s))
+            << "the program stopped answering at height " << height;
     }
-    // Answered once the presses before it are done.
-    ASSERT_TRUE(client_->Ping(*form, Clock::now() + 10s)) << "the program stopped answering";
-    EXPECT_EQ(ThreadsOf(pid), threads) << "threads before the first press: " << threads;
+    ExpectPressShowsBothPictures(*form, threads);
+}
+
+// Every kind of image work the toolkit splits across its thread pool (fills,
+// conversions, scaling, colour transforms) finishes with no thread to start.
+TEST_F(ThreadLimit, TheToolkitsLargeImageWorkFinishesWithNoThreadToStart) {
+    const std::filesystem::path output = folder_ / "paint.log";
+    std::vector<std::string> limited = {"prlimit", "--nproc=1"};
+    limited.insert(limited.end(), asUser_.begin(), asUser_.end());
+    // A sanitized build's leak check at the end needs a thread of its own.
+    limited.insert(limited.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", GRAYSIDE_PAINT_PROBE});
+    Process probe = Start(limited, output.string());
+    const auto code = probe.WaitFor(20s);
+    std::ifstream log(output);
+    const std::string printed((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(code) << "still working after 20 s: " << printed;
+    EXPECT_EQ(*code, 0) << printed;
+    EXPECT_NE(printed.find("transformed"), std::string::npos) << printed;
 }
 
 }  // namespace
