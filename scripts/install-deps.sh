@@ -9,7 +9,7 @@
 #                           the fonts the window uses, Qt's X11 and Wayland plugins
 #   install-deps.sh bench   build + the fonts + Xvfb (the start-up benchmark)
 #   install-deps.sh test    bench + what the tests drive the program with: xdotool,
-#                           ImageMagick, the AT-SPI bus and its Python bindings, xset,
+#                           the AT-SPI bus and its Python bindings, xset,
 #                           clang and its fuzzer runtime, a headless Wayland desktop
 #                           (sway, wtype, grim), strace (the check that the program
 #                           writes no file) + cross
@@ -64,7 +64,7 @@ build_pkgs=("${essential_pkgs[@]}" "${build_depends[@]}")
 run_pkgs=("${essential_pkgs[@]}" "${program_depends[@]}" "${package_depends[@]}" fonts-dejavu-core)
 bench_pkgs=("${build_pkgs[@]}" "${package_depends[@]}" fonts-dejavu-core xvfb xauth)
 cross_pkgs=(make cmake googletest qemu-user-static g++-aarch64-linux-gnu g++-s390x-linux-gnu)
-test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils imagemagick
+test_pkgs=("${bench_pkgs[@]}" "${cross_pkgs[@]}" xdotool x11-utils x11-xserver-utils
            dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 libx11-6
            clang libclang-rt-14-dev sway wtype grim qt6-wayland strace)
 package_pkgs=("${build_pkgs[@]}")
