@@ -31,8 +31,10 @@ namespace {
 // memory's latency at the speed of the fastest kernel: 4 KiB kept the AVX2
 // kernel at memory speed but left the AVX-512 one, which gets through a block
 // in about two thirds of the time, waiting (measured on 8000 x 8000 pictures
-// flushed from the caches: 12 KiB took 15.5 ms down to about 10 ms).
-inline constexpr std::size_t kPrefetchDistance = 12288;
+// flushed from the caches: 12 KiB took 15.5 ms down to about 10 ms). Past the
+// latency it also carries memory through stretches of blocks that take longer
+// than their bytes take to arrive, as the runs of hits in smooth pictures do.
+inline constexpr std::size_t kPrefetchDistance = 20480;
 inline constexpr std::size_t kCacheLine = 64;
 
 // A row goes in chunks of blocks: about 6 KiB of pixels, small enough that a
