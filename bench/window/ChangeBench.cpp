@@ -367,10 +367,17 @@ int main(int argc, char** argv) {
         Floor bitmapFloor;  // with the bitmap's own copy
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
-            for (std::size_t c = 0; c < candidates.size(); ++c) {
-                TimeFloor("a07.BMP", candidates[c].copy, floors[c]);
+            // Each way of copying takes each place in the round in turn, so
+            // that none gains from what the one before it left in the caches.
+            const std::size_t ways = candidates.size() + 1;
+            for (std::size_t k = 0; k < ways; ++k) {
+                const std::size_t c = (k + static_cast<std::size_t>(i)) % ways;
+                if (c < candidates.size()) {
+                    TimeFloor("a07.BMP", candidates[c].copy, floors[c]);
+                } else {
+                    TimeFloor("a07.BMP", CopyAsTheBitmap, bitmapFloor);
+                }
             }
-            TimeFloor("a07.BMP", CopyAsTheBitmap, bitmapFloor);
             changes.push_back(TimeChange(faultsInPresses));
             reads.push_back(TimeRead("a07.BMP", /*fresh=*/false));
             freshReads.push_back(TimeRead("a07.BMP", /*fresh=*/true));
@@ -396,31 +403,31 @@ int main(int argc, char** argv) {
         }
         std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", gSide, gSide,
                     pixels / 1e6);
-        std::printf("read() into pixel memory:        median %.1f ms (%d runs)\n", Median(reads),
+        std::printf("read() into pixel memory:        median %.2f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
         for (std::size_t c = 0; c < candidates.size(); ++c) {
             std::printf(
-                "read + %-14s + in-place pass: median %.1f ms (read %.1f, copy %.2f, pass %.1f)\n",
+                "read + %-14s + in-place pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f)\n",
                 candidates[c].name.c_str(), Median(floors[c].sum), Median(floors[c].read),
                 Median(floors[c].copy), Median(floors[c].pass));
         }
         std::printf(
-            "read + the bitmap's copy + pass: median %.1f ms (read %.1f, copy %.2f, pass %.1f; "
+            "read + the bitmap's copy + pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f; "
             "%s)\n",
             Median(bitmapFloor.sum), Median(bitmapFloor.read), Median(bitmapFloor.copy),
             Median(bitmapFloor.pass),
             PixelBytes() >= kStreamingCopyThreshold ? "streaming" : "memcpy");
         std::printf("  best copy: %s; fastest floor with %s\n", candidates[best].name.c_str(),
                     candidates[bestSum].name.c_str());
-        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n",
+        std::printf("read() into fresh pixel memory:  median %.2f ms (%d runs)\n",
                     Median(freshReads), kTimedRuns);
-        std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
+        std::printf("change command with repaint:    median %.2f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
         std::printf("  page faults per press: %.1f (the pixel memory reused from spares)\n",
                     static_cast<double>(faultsInPresses) / kTimedRuns);
         std::printf(
-            "  its steps alone: load %.1f ms, copy of the shared pixels + convert %.1f ms, "
-            "release %.1f ms\n",
+            "  its steps alone: load %.2f ms, copy of the shared pixels + convert %.2f ms, "
+            "release %.2f ms\n",
             Median(steps.load), Median(steps.convert), Median(steps.release));
         std::printf(
             "peak added by one press above idle: median %.1f MB (%d fresh processes, "
