@@ -1,5 +1,6 @@
 #include "platform/bitmap/PixelCopy.h"
 
+#include <array>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -7,6 +8,12 @@
 #endif
 
 namespace {
+
+// The streaming copies this processor can run, widest first.
+struct StreamingCopies {
+    std::array<StreamingCopy, 3> copies{};
+    std::size_t count = 0;
+};
 
 #if defined(__x86_64__)
 // Each streaming copy aligns the destination to its register for the
@@ -87,46 +94,45 @@ void Stream128(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noe
     std::memcpy(to + i, from + i, size - i);
 }
 
-struct StreamingCopy {
-    void (*copy)(std::uint8_t*, const std::uint8_t*, std::size_t) noexcept;
-    const char* width;
-};
-
 // The one look at the processor's features in the bitmap.
-StreamingCopy ChooseStreamingCopy() noexcept {
+StreamingCopies ProbeStreamingCopies() noexcept {
     __builtin_cpu_init();  // may run before the compiler's own probe
+    StreamingCopies found;
     if (__builtin_cpu_supports("avx512f")) {
-        return {Stream512, "avx512"};
+        found.copies[found.count++] = {"avx512", Stream512};
     }
     if (__builtin_cpu_supports("avx2")) {
-        return {Stream256, "avx2"};
+        found.copies[found.count++] = {"avx2", Stream256};
     }
-    return {Stream128, "sse2"};
+    found.copies[found.count++] = {"sse2", Stream128};  // part of every x86-64 processor
+    return found;
 }
 #else
 void StreamWithMemcpy(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
     std::memcpy(to, from, size);
 }
 
-struct StreamingCopy {
-    void (*copy)(std::uint8_t*, const std::uint8_t*, std::size_t) noexcept;
-    const char* width;
-};
-
-StreamingCopy ChooseStreamingCopy() noexcept {
-    return {StreamWithMemcpy, "memcpy"};
+StreamingCopies ProbeStreamingCopies() noexcept {
+    StreamingCopies found;
+    found.copies[found.count++] = {"memcpy", StreamWithMemcpy};
+    return found;
 }
 #endif
 
-const StreamingCopy& ChosenStreamingCopy() noexcept {
-    static const StreamingCopy chosen = ChooseStreamingCopy();
-    return chosen;
+const StreamingCopies& StreamingCopiesFound() noexcept {
+    static const StreamingCopies found = ProbeStreamingCopies();
+    return found;
 }
 
 }  // namespace
 
+std::span<const StreamingCopy> StreamingCopiesHere() noexcept {
+    const StreamingCopies& found = StreamingCopiesFound();
+    return {found.copies.data(), found.count};
+}
+
 void StreamPixels(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
-    ChosenStreamingCopy().copy(to, from, size);
+    StreamingCopiesFound().copies[0].copy(to, from, size);
 }
 
 void CopyPixels(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept {
@@ -138,5 +144,5 @@ void CopyPixels(std::uint8_t* to, const std::uint8_t* from, std::size_t size) no
 }
 
 const char* StreamingCopyWidth() noexcept {
-    return ChosenStreamingCopy().width;
+    return StreamingCopiesFound().copies[0].width;
 }

@@ -83,8 +83,16 @@ std::string Describe(const CopyCase& c) {
            ", destination +" + std::to_string(c.toOffset);
 }
 
-TEST(PixelCopy, StreamingCopyMatchesAPlainCopyForEverySizeAndAlignment) {
-    SCOPED_TRACE(std::string("streaming with ") + StreamingCopyWidth());
+// Every register width this processor has, not only the one the bitmap uses.
+TEST(PixelCopy, StreamingCopiesMatchAPlainCopyForEverySizeAndAlignment) {
+    ASSERT_FALSE(StreamingCopiesHere().empty());
+    EXPECT_STREQ(StreamingCopiesHere().front().width, StreamingCopyWidth());
+    for (const StreamingCopy& streaming : StreamingCopiesHere()) {
+        SCOPED_TRACE(std::string("streaming with ") + streaming.width);
+        for (const CopyCase& c : StreamCases()) {
+            EXPECT_EQ(CheckCopy(streaming.copy, c), "") << Describe(c);
+        }
+    }
     for (const CopyCase& c : StreamCases()) {
         EXPECT_EQ(CheckCopy(StreamPixels, c), "") << Describe(c);
     }
