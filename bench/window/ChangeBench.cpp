@@ -7,14 +7,16 @@
 // It is measured against its floor, in the same process and on the same pixel
 // memory (the bitmap's own allocator, whose spares the press reuses too):
 //   load+bestcopy+inplace-pass
-//                           read() of the file into pixel memory, a copy of
-//                           the pixels into a second buffer (the left picture's
-//                           copy), and the in-place pass of InPlacePass.h over
-//                           that copy in place, the three timed one after the
-//                           other and summed; once for each way of copying
-//                           there is (glibc's memcpy, rep movsb, non-temporal
-//                           stores from the widest registers), and the fastest
-//                           of these sums is the floor;
+//                           read() of the file's pixels into pixel memory
+//                           (the headers read apart first, as the loader
+//                           reads them), a copy of the pixels into a second
+//                           buffer (the left picture's copy), and the in-place
+//                           pass of InPlacePass.h over that copy in place, the
+//                           three timed one after the other and summed; once
+//                           for each way of copying there is (glibc's memcpy,
+//                           rep movsb, non-temporal stores from the widest
+//                           registers), and the fastest of these sums is the
+//                           floor;
 //   load+copy+inplace-pass  the same with memcpy alone (the floor before the
 //                           bitmap's copy streamed; kept for one release);
 //   read-same-memory        the read() alone;
@@ -73,6 +75,7 @@ int gSide = 8000;
 std::uint64_t PixelBytes() {
     return std::uint64_t{static_cast<std::uint32_t>(gSide)} * static_cast<std::uint32_t>(gSide) * 3;
 }
+constexpr std::size_t kHeaderBytes = 54;  // file and information headers
 constexpr int kTimedRuns = 9;
 constexpr int kMemoryRuns = 3;
 
@@ -135,26 +138,33 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The file's bytes read into pixel memory of their own.
-PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh) {
+// The file's bytes read into pixel memory of their own; with `headerBytes`,
+// those first bytes are read apart and the rest from the buffer's start, as
+// the loader puts a picture's pixels at the start of its memory.
+PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh, std::size_t headerBytes = 0) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
     }
     struct stat info {};
     fstat(fd, &info);
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(info.st_size) - headerBytes;
+    std::vector<std::uint8_t> header(headerBytes);
     PixelMemory buffer =
         fresh ? AllocateFreshPixelMemory(size) : AllocatePixelMemory(size, /*zeroFill=*/false);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, buffer.get() + done, size - done);
-        if (got <= 0) {
-            close(fd);
-            throw std::runtime_error("short read of " + path);
+    const auto readAll = [&](std::uint8_t* to, std::size_t bytes) {
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t got = read(fd, to + done, bytes - done);
+            if (got <= 0) {
+                close(fd);
+                throw std::runtime_error("short read of " + path);
+            }
+            done += static_cast<std::size_t>(got);
         }
-        done += static_cast<std::size_t>(got);
-    }
+    };
+    readAll(header.data(), headerBytes);
+    readAll(buffer.get(), size);
     close(fd);
     return buffer;
 }
@@ -210,12 +220,12 @@ struct Floor {
 
 void TimeFloor(const std::string& path, CopyFunction copyPixels, Floor& floor) {
     auto start = Clock::now();
-    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false);
+    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false, kHeaderBytes);
     const double read = MillisecondsSince(start);
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - 54;
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - kHeaderBytes;
     start = Clock::now();
     const PixelMemory copy = AllocatePixelMemory(size, /*zeroFill=*/false);
-    copyPixels(copy.get(), loaded.get() + 54, size);
+    copyPixels(copy.get(), loaded.get(), size);
     const double copied = MillisecondsSince(start);
     start = Clock::now();
     bench::InPlacePass(copy.get(), size);
