@@ -240,7 +240,7 @@ int main() {
         for (const auto order : {TBitmap::RowOrder::TopDown, TBitmap::RowOrder::BottomUp}) {
             for (const auto& [name, paint] : pictures) {
                 const Case c{side, order, name};
-                const bool eachLevel = side == 8000 && order == TBitmap::RowOrder::BottomUp;
+                const bool eachLevel = side == 8000;
                 ratios.emplace_back(Label(c), Measure(c, paint, eachLevel));
             }
         }

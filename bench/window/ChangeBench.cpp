@@ -1,18 +1,29 @@
-// One change command on an 8000 x 8000 24-bit a07.BMP, in this process on the
-// offscreen platform, pressed as a user presses: `Button2->Click()`, through
-// the application's dispatch, with both old pictures held until the handler
-// has returned, and the repaint that follows.
+// One change command on a 24-bit a07.BMP of 8000 x 8000 pixels (or the side
+// given as the first argument), in this process on the offscreen platform,
+// pressed as a user presses: `Button2->Click()`, through the application's
+// dispatch, with both old pictures held until the handler has returned, and
+// the repaint that follows.
 //
 // It is measured against its floor, in the same process and on the same pixel
 // memory (the bitmap's own allocator, whose spares the press reuses too):
-//   load+copy+inplace-pass  read() of the file into pixel memory, a memcpy of
-//                           the pixels into a second buffer (the left picture's
-//                           copy), and the in-place pass of InPlacePass.h over
-//                           that copy in place, the three timed one after the
-//                           other and summed;
+//   load+bestcopy+inplace-pass
+//                           read() of the file's pixels into pixel memory
+//                           (the headers read apart first, as the loader
+//                           reads them), a copy of the pixels into a second
+//                           buffer (the left picture's copy), and the in-place
+//                           pass of InPlacePass.h over that copy in place, the
+//                           three timed one after the other and summed; once
+//                           for each way of copying there is (glibc's memcpy,
+//                           rep movsb, non-temporal stores from the widest
+//                           registers), and the fastest of these sums is the
+//                           floor;
+//   load+copy+inplace-pass  the same with memcpy alone (the floor before the
+//                           bitmap's copy streamed; kept for one release);
 //   read-same-memory        the read() alone;
 //   read-fresh-memory       the read() into freshly mapped memory of the same
 //                           kind, page faults and all (for comparison).
+// The bitmap's own copy (CopyPixels) is timed in the same place as the others
+// and divided by the fastest of them: copy/bestcopy.
 // Press and yardsticks run alternately; medians.
 //
 // The file is written with a single write() and synced before anything is
@@ -38,6 +49,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,6 +64,7 @@
 #include "bench/support/Median.h"
 #include "bench/support/ProcessStatus.h"
 #include "imaging/ConvertToGrayscale.h"
+#include "platform/bitmap/PixelCopy.h"
 #include "platform/bitmap/PixelMemory.h"
 #include "platform/bitmap/TBitmap.h"
 #include "platform/forms/TApplication.h"
@@ -60,8 +73,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSide = 8000;
-constexpr std::uint64_t kPixelBytes = std::uint64_t{kSide} * kSide * 3;  // rows need no filler
+// The picture's side; a multiple of 4, so that its rows need no filler.
+int gSide = 8000;
+std::uint64_t PixelBytes() {
+    return std::uint64_t{static_cast<std::uint32_t>(gSide)} * static_cast<std::uint32_t>(gSide) * 3;
+}
+constexpr std::size_t kHeaderBytes = 54;  // file and information headers
 constexpr int kTimedRuns = 9;
 constexpr int kMemoryRuns = 3;
 
@@ -82,24 +99,25 @@ void PutU32(std::vector<char>& out, std::uint32_t v) {
 // The whole file built in memory and written with one write().
 void WriteLargeBmp(const std::string& path) {
     std::vector<char> file;
-    file.reserve(54 + kPixelBytes);
+    const std::uint64_t pixelBytes = PixelBytes();
+    file.reserve(54 + pixelBytes);
     PutU16(file, 0x4D42);  // "BM"
-    PutU32(file, static_cast<std::uint32_t>(54 + kPixelBytes));
+    PutU32(file, static_cast<std::uint32_t>(54 + pixelBytes));
     PutU32(file, 0);
     PutU32(file, 54);
     PutU32(file, 40);
-    PutU32(file, kSide);
-    PutU32(file, kSide);
+    PutU32(file, static_cast<std::uint32_t>(gSide));
+    PutU32(file, static_cast<std::uint32_t>(gSide));
     PutU16(file, 1);
     PutU16(file, 24);
     PutU32(file, 0);
-    PutU32(file, static_cast<std::uint32_t>(kPixelBytes));
+    PutU32(file, static_cast<std::uint32_t>(pixelBytes));
     PutU32(file, 2835);
     PutU32(file, 2835);
     PutU32(file, 0);
     PutU32(file, 0);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < gSide; ++y) {
+        for (int x = 0; x < gSide; ++x) {
             file.push_back(static_cast<char>(x * 7 + y));
             file.push_back(static_cast<char>(x ^ y));
             file.push_back(static_cast<char>(y * 3 - x));
@@ -121,26 +139,33 @@ double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The file's bytes read into pixel memory of their own.
-PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh) {
+// The file's bytes read into pixel memory of their own; with `headerBytes`,
+// those first bytes are read apart and the rest from the buffer's start, as
+// the loader puts a picture's pixels at the start of its memory.
+PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh, std::size_t headerBytes = 0) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path);
     }
     struct stat info {};
     fstat(fd, &info);
-    const auto size = static_cast<std::size_t>(info.st_size);
+    const auto size = static_cast<std::size_t>(info.st_size) - headerBytes;
+    std::vector<std::uint8_t> header(headerBytes);
     PixelMemory buffer =
         fresh ? AllocateFreshPixelMemory(size) : AllocatePixelMemory(size, /*zeroFill=*/false);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, buffer.get() + done, size - done);
-        if (got <= 0) {
-            close(fd);
-            throw std::runtime_error("short read of " + path);
+    const auto readAll = [&](std::uint8_t* to, std::size_t bytes) {
+        std::size_t done = 0;
+        while (done < bytes) {
+            const ssize_t got = read(fd, to + done, bytes - done);
+            if (got <= 0) {
+                close(fd);
+                throw std::runtime_error("short read of " + path);
+            }
+            done += static_cast<std::size_t>(got);
         }
-        done += static_cast<std::size_t>(got);
-    }
+    };
+    readAll(header.data(), headerBytes);
+    readAll(buffer.get(), size);
     close(fd);
     return buffer;
 }
@@ -151,6 +176,42 @@ double TimeRead(const std::string& path, bool fresh) {
     return MillisecondsSince(start);
 }
 
+// The ways of copying the pixels a floor is measured with.
+using CopyFunction = void (*)(std::uint8_t*, const std::uint8_t*, std::size_t);
+
+void CopyWithMemcpy(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    std::memcpy(to, from, size);
+}
+
+#if defined(__x86_64__)
+void CopyWithRepMovsb(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(size) : : "memory");
+}
+#endif
+
+void CopyStreaming(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    StreamPixels(to, from, size);
+}
+
+void CopyAsTheBitmap(std::uint8_t* to, const std::uint8_t* from, std::size_t size) {
+    CopyPixels(to, from, size);
+}
+
+struct CopyWay {
+    std::string name;
+    CopyFunction copy;
+};
+
+// The candidates for the strongest copy.
+std::vector<CopyWay> CopyCandidates() {
+    std::vector<CopyWay> ways{{"memcpy", CopyWithMemcpy}};
+#if defined(__x86_64__)
+    ways.push_back({"rep-movsb", CopyWithRepMovsb});
+#endif
+    ways.push_back({std::string("streaming-") + StreamingCopyWidth(), CopyStreaming});
+    return ways;
+}
+
 // The press's floor: what its load, un-share copy and conversion cannot go
 // below, in pixel memory from the bitmap's allocator. The two buffers are
 // held together, as the loaded bitmap and its copy are.
@@ -158,14 +219,14 @@ struct Floor {
     std::vector<double> read, copy, pass, sum;
 };
 
-void TimeFloor(const std::string& path, Floor& floor) {
+void TimeFloor(const std::string& path, CopyFunction copyPixels, Floor& floor) {
     auto start = Clock::now();
-    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false);
+    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false, kHeaderBytes);
     const double read = MillisecondsSince(start);
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - 54;
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - kHeaderBytes;
     start = Clock::now();
     const PixelMemory copy = AllocatePixelMemory(size, /*zeroFill=*/false);
-    std::memcpy(copy.get(), loaded.get() + 54, size);
+    copyPixels(copy.get(), loaded.get(), size);
     const double copied = MillisecondsSince(start);
     start = Clock::now();
     bench::InPlacePass(copy.get(), size);
@@ -269,7 +330,14 @@ long long MeasurePeakInChild() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        gSide = std::atoi(argv[1]);
+        if (gSide <= 0 || gSide % 4 != 0 || gSide > 16000) {
+            std::fprintf(stderr, "bench_change: the side must be a multiple of 4 up to 16000\n");
+            return 2;
+        }
+    }
     TApplication application;
     try {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() /
@@ -293,10 +361,22 @@ int main() {
         TimeChange(faultsInPresses);  // the old pictures' memory now serves as spares, as in use
         faultsInPresses = 0;
         std::vector<double> reads, freshReads, changes;
-        Floor floor;
+        const std::vector<CopyWay> candidates = CopyCandidates();
+        std::vector<Floor> floors(candidates.size());
+        Floor bitmapFloor;  // with the bitmap's own copy
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
-            TimeFloor("a07.BMP", floor);
+            // Each way of copying takes each place in the round in turn, so
+            // that none gains from what the one before it left in the caches.
+            const std::size_t ways = candidates.size() + 1;
+            for (std::size_t k = 0; k < ways; ++k) {
+                const std::size_t c = (k + static_cast<std::size_t>(i)) % ways;
+                if (c < candidates.size()) {
+                    TimeFloor("a07.BMP", candidates[c].copy, floors[c]);
+                } else {
+                    TimeFloor("a07.BMP", CopyAsTheBitmap, bitmapFloor);
+                }
+            }
             changes.push_back(TimeChange(faultsInPresses));
             reads.push_back(TimeRead("a07.BMP", /*fresh=*/false));
             freshReads.push_back(TimeRead("a07.BMP", /*fresh=*/true));
@@ -308,32 +388,56 @@ int main() {
         std::filesystem::current_path(folder.parent_path());
         std::filesystem::remove_all(folder);
 
-        const double pixels = static_cast<double>(kPixelBytes);
-        std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", kSide, kSide,
+        const double pixels = static_cast<double>(PixelBytes());
+        const Floor& memcpyFloor = floors.front();
+        std::size_t best = 0;  // the fastest copy, and the floor with it
+        std::size_t bestSum = 0;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            if (Median(floors[c].copy) < Median(floors[best].copy)) {
+                best = c;
+            }
+            if (Median(floors[c].sum) < Median(floors[bestSum].sum)) {
+                bestSum = c;
+            }
+        }
+        std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", gSide, gSide,
                     pixels / 1e6);
-        std::printf("read() into pixel memory:        median %.1f ms (%d runs)\n", Median(reads),
+        std::printf("read() into pixel memory:        median %.2f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            std::printf(
+                "read + %-14s + in-place pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f)\n",
+                candidates[c].name.c_str(), Median(floors[c].sum), Median(floors[c].read),
+                Median(floors[c].copy), Median(floors[c].pass));
+        }
         std::printf(
-            "read + copy + in-place pass:     median %.1f ms (%d runs; read %.1f, copy %.1f, "
-            "pass %.1f)\n",
-            Median(floor.sum), kTimedRuns, Median(floor.read), Median(floor.copy),
-            Median(floor.pass));
-        std::printf("read() into fresh pixel memory:  median %.1f ms (%d runs)\n",
+            "read + the bitmap's copy + pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f; "
+            "%s)\n",
+            Median(bitmapFloor.sum), Median(bitmapFloor.read), Median(bitmapFloor.copy),
+            Median(bitmapFloor.pass),
+            PixelBytes() >= kStreamingCopyThreshold ? "streaming" : "memcpy");
+        std::printf("  best copy: %s; fastest floor with %s\n", candidates[best].name.c_str(),
+                    candidates[bestSum].name.c_str());
+        std::printf("read() into fresh pixel memory:  median %.2f ms (%d runs)\n",
                     Median(freshReads), kTimedRuns);
-        std::printf("change command with repaint:    median %.1f ms (%d runs)\n", Median(changes),
+        std::printf("change command with repaint:    median %.2f ms (%d runs)\n", Median(changes),
                     kTimedRuns);
         std::printf("  page faults per press: %.1f (the pixel memory reused from spares)\n",
                     static_cast<double>(faultsInPresses) / kTimedRuns);
         std::printf(
-            "  its steps alone: load %.1f ms, copy of the shared pixels + convert %.1f ms, "
-            "release %.1f ms\n",
+            "  its steps alone: load %.2f ms, copy of the shared pixels + convert %.2f ms, "
+            "release %.2f ms\n",
             Median(steps.load), Median(steps.convert), Median(steps.release));
         std::printf(
             "peak added by one press above idle: median %.1f MB (%d fresh processes, "
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
+        std::printf("ratio change/load+bestcopy+inplace-pass: %.3f\n",
+                    Median(changes) / Median(floors[bestSum].sum));
         std::printf("ratio change/load+copy+inplace-pass: %.3f\n",
-                    Median(changes) / Median(floor.sum));
+                    Median(changes) / Median(memcpyFloor.sum));
+        std::printf("ratio copy/bestcopy: %.3f\n",
+                    Median(bitmapFloor.copy) / Median(floors[best].copy));
         std::printf("ratio change/read-same-memory: %.3f\n", Median(changes) / Median(reads));
         std::printf("ratio change/read-fresh-memory: %.3f\n", Median(changes) / Median(freshReads));
         std::printf("ratio change-peak/pixels: %.3f\n", Median(peaks) / pixels);

@@ -28,9 +28,10 @@ namespace {
 // of each row when rows are visited bottom-up (the next row lies below in
 // memory); so once the distance reaches past the row's end it goes on into
 // the row the caller names as the next one. The distance covers the memory's
-// latency at the speed of the fastest kernel (the figures behind it:
-// docs/kernels.md).
-inline constexpr std::size_t kPrefetchDistance = 12288;
+// latency at the speed of the fastest kernel, and carries memory through
+// stretches of blocks that take longer than their bytes take to arrive, as the
+// runs of hits in smooth pictures do (the figures behind it: docs/kernels.md).
+inline constexpr std::size_t kPrefetchDistance = 20480;
 inline constexpr std::size_t kCacheLine = 64;
 
 // A row goes in chunks of blocks: about 6 KiB of pixels, small enough that a
@@ -40,18 +41,15 @@ inline constexpr std::size_t kCacheLine = 64;
 inline constexpr std::size_t kChunkBytes = 6144;
 inline constexpr std::size_t kMostChunkBlocks = 64;
 
-// Whether a block has many hits; one instruction where the processor counts
-// bits, three steps of clearing the lowest one elsewhere.
+// A block with more hits than this corrects its neutral grays in the vector
+// pass; fewer are left to the table. Colour pictures with many hits (a few in
+// a hundred pixels) have blocks of four or five now and then, and as many
+// branches the other way cost more than their look-ups.
+inline constexpr int kFewHits = 5;
+
 template <typename Bits>
-inline bool MoreThanThreeBits(Bits bits) {
-#if defined(__POPCNT__) || defined(__aarch64__)
-    return std::popcount(bits) > 3;
-#else
-    bits &= bits - 1;
-    bits &= bits - 1;
-    bits &= bits - 1;
-    return bits != 0;
-#endif
+inline bool ManyHits(Bits bits) {
+    return std::popcount(bits) > kFewHits;
 }
 
 // Three passes per chunk:
@@ -123,11 +121,9 @@ void ConvertRowWith(std::uint8_t* row, std::int32_t width, const std::uint8_t* n
             const typename Target::Words k = t.DivideBy100(q);
             typename Target::Bytes gray = t.Narrow(k);
             Bits hits = t.EqualWordBits(t.Times100(k), q);
-            if (MoreThanThreeBits(hits)) {
+            if (ManyHits(hits)) {
                 // Many hits, as in a gray picture: every neutral gray is one,
                 // and whether it comes out darker depends on its value alone.
-                // (A few hits are left to the table: this branch then stays
-                // well predicted in colour pictures.)
                 const typename Target::Bytes neutral = t.NeutralMask(pixels);
                 gray = t.Add(gray, t.And(t.DarkerAsNeutral(gray), neutral));
                 hits &= ~t.BitsOf(neutral);

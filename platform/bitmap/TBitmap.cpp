@@ -1,11 +1,11 @@
 #include "platform/bitmap/TBitmap.h"
 
+#include "platform/bitmap/PixelCopy.h"
 #include "platform/bitmap/PixelMemory.h"
 
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -124,7 +124,7 @@ TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixe
 void TBitmap::MakePixelsUnique() {
     if (pixels_ && pixels_.use_count() > 1) {
         auto own = std::make_shared<PixelBuffer>(pixels_->size, false);
-        std::memcpy(own->data.get(), pixels_->data.get(), pixels_->size);
+        CopyPixels(own->data.get(), pixels_->data.get(), pixels_->size);
         ReleasePixels();
         pixels_ = std::move(own);
     }
