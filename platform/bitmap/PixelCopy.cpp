@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "cpu/VectorLevel.h"
 #endif
 
 namespace {
@@ -94,14 +96,16 @@ void Stream128(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noe
     std::memcpy(to + i, from + i, size - i);
 }
 
-// The one look at the processor's features in the bitmap.
+// The widths the processor's vector level brings (the 512-bit stores need
+// only AVX-512 F, but a processor with F alone streams as fast at 256 bits).
 StreamingCopies ProbeStreamingCopies() noexcept {
-    __builtin_cpu_init();  // may run before the compiler's own probe
+    using grayside::RunsVectorLevel;
+    using grayside::VectorLevel;
     StreamingCopies found;
-    if (__builtin_cpu_supports("avx512f")) {
+    if (RunsVectorLevel(VectorLevel::Avx512)) {
         found.copies[found.count++] = {"avx512", Stream512};
     }
-    if (__builtin_cpu_supports("avx2")) {
+    if (RunsVectorLevel(VectorLevel::Avx2)) {
         found.copies[found.count++] = {"avx2", Stream256};
     }
     found.copies[found.count++] = {"sse2", Stream128};  // part of every x86-64 processor
