@@ -7,18 +7,21 @@
 // It is measured against its floor, in the same process and on the same pixel
 // memory (the bitmap's own allocator, whose spares the press reuses too):
 //   load+bestcopy+inplace-pass
-//                           read() of the file's pixels into pixel memory
-//                           (the headers read apart first, as the loader
-//                           reads them), a copy of the pixels into a second
-//                           buffer (the left picture's copy), and the in-place
-//                           pass of InPlacePass.h over that copy in place, the
-//                           three timed one after the other and summed; once
-//                           for each way of copying there is (glibc's memcpy,
-//                           rep movsb, non-temporal stores from the widest
-//                           registers), and the fastest of these sums is the
-//                           floor;
-//   load+copy+inplace-pass  the same with memcpy alone (the floor before the
-//                           bitmap's copy streamed; kept for one release);
+//                           read() of the file into pixel memory, a copy of
+//                           the pixels into a second buffer (the left
+//                           picture's copy), and the in-place pass of
+//                           InPlacePass.h over that copy in place, the three
+//                           timed one after the other and summed; once for
+//                           each way of copying there is (glibc's memcpy, rep
+//                           movsb, non-temporal stores from the widest
+//                           registers) and each way of reading (the whole file
+//                           from the buffer's start, which reads fastest but
+//                           leaves the pixels 54 bytes in, or the headers apart
+//                           and the pixels to the buffer's start, as the
+//                           loader reads them), and the fastest of these sums
+//                           is the floor;
+//   load+copy+inplace-pass  the same with memcpy alone, pixels read as the
+//                           loader reads them (kept for one release);
 //   read-same-memory        the read() alone;
 //   read-fresh-memory       the read() into freshly mapped memory of the same
 //                           kind, page faults and all (for comparison).
@@ -55,6 +58,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
@@ -219,14 +223,19 @@ struct Floor {
     std::vector<double> read, copy, pass, sum;
 };
 
-void TimeFloor(const std::string& path, CopyFunction copyPixels, Floor& floor) {
+// How a floor reads the file: the pixels to the buffer's start after the
+// headers read apart (as the loader reads), or the whole file at once.
+enum class FloorRead { PixelsApart, WholeFile };
+
+void TimeFloor(const std::string& path, FloorRead way, CopyFunction copyPixels, Floor& floor) {
+    const bool apart = way == FloorRead::PixelsApart;
     auto start = Clock::now();
-    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false, kHeaderBytes);
+    const PixelMemory loaded = ReadIntoPixelMemory(path, /*fresh=*/false, apart ? kHeaderBytes : 0);
     const double read = MillisecondsSince(start);
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path)) - kHeaderBytes;
     start = Clock::now();
     const PixelMemory copy = AllocatePixelMemory(size, /*zeroFill=*/false);
-    copyPixels(copy.get(), loaded.get(), size);
+    copyPixels(copy.get(), loaded.get() + (apart ? 0 : kHeaderBytes), size);
     const double copied = MillisecondsSince(start);
     start = Clock::now();
     bench::InPlacePass(copy.get(), size);
@@ -362,19 +371,23 @@ int main(int argc, char** argv) {
         faultsInPresses = 0;
         std::vector<double> reads, freshReads, changes;
         const std::vector<CopyWay> candidates = CopyCandidates();
-        std::vector<Floor> floors(candidates.size());
-        Floor bitmapFloor;  // with the bitmap's own copy
+        std::vector<Floor> floors(candidates.size());       // pixels read apart
+        std::vector<Floor> wholeFloors(candidates.size());  // the whole file read
+        Floor bitmapFloor;  // with the bitmap's own copy, pixels read apart
         Steps steps;
         for (int i = 0; i < kTimedRuns; ++i) {
             // Each way of copying takes each place in the round in turn, so
             // that none gains from what the one before it left in the caches.
-            const std::size_t ways = candidates.size() + 1;
+            const std::size_t ways = 2 * candidates.size() + 1;
             for (std::size_t k = 0; k < ways; ++k) {
                 const std::size_t c = (k + static_cast<std::size_t>(i)) % ways;
                 if (c < candidates.size()) {
-                    TimeFloor("a07.BMP", candidates[c].copy, floors[c]);
+                    TimeFloor("a07.BMP", FloorRead::PixelsApart, candidates[c].copy, floors[c]);
+                } else if (c < 2 * candidates.size()) {
+                    const std::size_t w = c - candidates.size();
+                    TimeFloor("a07.BMP", FloorRead::WholeFile, candidates[w].copy, wholeFloors[w]);
                 } else {
-                    TimeFloor("a07.BMP", CopyAsTheBitmap, bitmapFloor);
+                    TimeFloor("a07.BMP", FloorRead::PixelsApart, CopyAsTheBitmap, bitmapFloor);
                 }
             }
             changes.push_back(TimeChange(faultsInPresses));
@@ -390,25 +403,37 @@ int main(int argc, char** argv) {
 
         const double pixels = static_cast<double>(PixelBytes());
         const Floor& memcpyFloor = floors.front();
-        std::size_t best = 0;  // the fastest copy, and the floor with it
-        std::size_t bestSum = 0;
+        std::size_t best = 0;  // the fastest copy, from pixels read as the loader reads them
+        const Floor* bestFloor = &floors.front();  // the fastest floor of all
+        std::string bestFloorName = candidates.front().name + ", pixels read apart";
         for (std::size_t c = 0; c < candidates.size(); ++c) {
             if (Median(floors[c].copy) < Median(floors[best].copy)) {
                 best = c;
             }
-            if (Median(floors[c].sum) < Median(floors[bestSum].sum)) {
-                bestSum = c;
+            if (Median(floors[c].sum) < Median(bestFloor->sum)) {
+                bestFloor = &floors[c];
+                bestFloorName = candidates[c].name + ", pixels read apart";
+            }
+            if (Median(wholeFloors[c].sum) < Median(bestFloor->sum)) {
+                bestFloor = &wholeFloors[c];
+                bestFloorName = candidates[c].name + ", whole file read";
             }
         }
         std::printf("\nfile: %d x %d pixels, 24 bits, %.1f MB of pixels\n", gSide, gSide,
                     pixels / 1e6);
         std::printf("read() into pixel memory:        median %.2f ms (%d runs)\n", Median(reads),
                     kTimedRuns);
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            std::printf(
-                "read + %-14s + in-place pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f)\n",
-                candidates[c].name.c_str(), Median(floors[c].sum), Median(floors[c].read),
-                Median(floors[c].copy), Median(floors[c].pass));
+        for (const auto& [name, floorsRead] : {std::pair{"pixels read apart", &floors},
+                                               std::pair{"whole file read", &wholeFloors}}) {
+            std::printf("floors, %s:\n", name);
+            for (std::size_t c = 0; c < candidates.size(); ++c) {
+                const Floor& floor = (*floorsRead)[c];
+                std::printf(
+                    "  read + %-14s + in-place pass: median %.2f ms (read %.2f, copy %.2f, pass "
+                    "%.2f)\n",
+                    candidates[c].name.c_str(), Median(floor.sum), Median(floor.read),
+                    Median(floor.copy), Median(floor.pass));
+            }
         }
         std::printf(
             "read + the bitmap's copy + pass: median %.2f ms (read %.2f, copy %.2f, pass %.2f; "
@@ -416,8 +441,8 @@ int main(int argc, char** argv) {
             Median(bitmapFloor.sum), Median(bitmapFloor.read), Median(bitmapFloor.copy),
             Median(bitmapFloor.pass),
             PixelBytes() >= kStreamingCopyThreshold ? "streaming" : "memcpy");
-        std::printf("  best copy: %s; fastest floor with %s\n", candidates[best].name.c_str(),
-                    candidates[bestSum].name.c_str());
+        std::printf("  best copy: %s; fastest floor: %s\n", candidates[best].name.c_str(),
+                    bestFloorName.c_str());
         std::printf("read() into fresh pixel memory:  median %.2f ms (%d runs)\n",
                     Median(freshReads), kTimedRuns);
         std::printf("change command with repaint:    median %.2f ms (%d runs)\n", Median(changes),
@@ -433,7 +458,7 @@ int main(int argc, char** argv) {
             "VmHWM after clear_refs 5)\n",
             Median(peaks) / 1e6, kMemoryRuns);
         std::printf("ratio change/load+bestcopy+inplace-pass: %.3f\n",
-                    Median(changes) / Median(floors[bestSum].sum));
+                    Median(changes) / Median(bestFloor->sum));
         std::printf("ratio change/load+copy+inplace-pass: %.3f\n",
                     Median(changes) / Median(memcpyFloor.sum));
         std::printf("ratio copy/bestcopy: %.3f\n",
