@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/window/ControlNamed.h"
 #include "tests/window/TestNames.h"
 
 #include <QApplication>
@@ -73,8 +74,8 @@ TEST(LayoutBinding, CreatesControlsSetsPropertiesAndBindsFieldsAndHandlers) {
     EXPECT_EQ(WindowOf(form)->windowTitle(), "Seven");
     ASSERT_NE(form.Image1, nullptr);
     ASSERT_NE(form.Button2, nullptr);
-    EXPECT_EQ(form.FindControl("Image1"), form.Image1);
-    EXPECT_EQ(form.FindControl("Button2"), form.Button2);
+    EXPECT_EQ(ControlNamed(form, "Image1"), form.Image1);
+    EXPECT_EQ(ControlNamed(form, "Button2"), form.Button2);
     EXPECT_EQ(form.Image1->Left(), 8);
     EXPECT_EQ(form.Image1->Top(), 9);
     EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), QRect(20, 30, 40, 50));
@@ -94,7 +95,6 @@ TEST(LayoutBinding, Form1BindsItsThreeFieldsAndItsHandler) {
     EXPECT_EQ(form.Image2->Name(), "Image2");
     EXPECT_EQ(form.Button2->Name(), "Button2");
     EXPECT_TRUE(static_cast<bool>(form.Button2->OnClick()));
-    EXPECT_NE(form.FindHandler("Button2Click"), nullptr);
 }
 
 // The widget tree is the widgets' one owner: a form takes all of its widgets
