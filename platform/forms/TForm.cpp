@@ -21,22 +21,51 @@ TForm::TForm(std::string className)
 // The window and every widget in it go first; the controls only refer to them.
 TForm::~TForm() = default;
 
-TControl* TForm::FindControl(std::string_view name) const {
-    for (const auto& control : controls_) {
-        if (control->Name() == name) {
-            return control.get();
+// The reader sees the form only through what it lends here, and hands back
+// what the layout says of the form itself.
+void TForm::ReadLayout(std::string_view text) {
+    const grayside::LayoutTarget target{
+        className_,
+        *this,
+        *widgets_->window,
+        controls_,
+        dispatcher_,
+        {[this](std::string_view name) { return FindField(name) != nullptr; },
+         [this](std::string_view name, TControl& control) {
+             Field& field = *FindField(name);
+             field.bound = field.bind(&control);
+             return field.bound;
+         },
+         [this]() -> const std::string* {
+             for (const Field& field : fields_) {
+                 if (!field.bound) {
+                     return &field.name;
+                 }
+             }
+             return nullptr;
+         }},
+        {className_, [this](std::string_view name) -> const TNotifyEvent* {
+             const auto found = handlers_.find(name);
+             return found != handlers_.end() ? &found->second : nullptr;
+         }}};
+    grayside::FormLayout layout = grayside::FormLayoutReader(target).Read(text);
+    name_ = std::move(layout.name);
+    caption_ = std::move(layout.caption);
+    left_ = layout.left;
+    top_ = layout.top;
+    width_ = layout.width;
+    height_ = layout.height;
+    measuredTextHeight_ = layout.measuredTextHeight;
+    tabOrder_ = std::move(layout.tabOrder);
+}
+
+TForm::Field* TForm::FindField(std::string_view name) {
+    for (Field& field : fields_) {
+        if (field.name == name) {
+            return &field;
         }
     }
     return nullptr;
-}
-
-const TNotifyEvent* TForm::FindHandler(std::string_view name) const {
-    const auto found = handlers_.find(name);
-    return found != handlers_.end() ? &found->second : nullptr;
-}
-
-void TForm::ReadLayout(std::string_view text) {
-    grayside::FormLayoutReader(*this).Read(text);
 }
 
 void TForm::Show() {

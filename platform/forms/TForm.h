@@ -11,7 +11,6 @@
 #include "platform/forms/TObject.h"
 
 namespace grayside {
-class FormLayoutReader;
 struct FormWidgets;  // the toolkit's side, known to the layer itself (FormWidgets.h)
 }  // namespace grayside
 
@@ -49,8 +48,6 @@ class TForm : public TObject {
     void SetOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
 
     const std::vector<std::unique_ptr<TControl>>& Controls() const { return controls_; }
-    TControl* FindControl(std::string_view name) const;
-    const TNotifyEvent* FindHandler(std::string_view name) const;
 
     const grayside::FormWidgets& Toolkit() const { return *widgets_; }
 
@@ -75,14 +72,13 @@ class TForm : public TObject {
     void ReadLayout(std::string_view text);
 
   private:
-    friend class grayside::FormLayoutReader;  // sets the form up as its layout says
-
     struct Field {
         std::string name;
         std::function<bool(TControl*)> bind;  // false when the control's class does not fit
         bool bound = false;
     };
 
+    Field* FindField(std::string_view name);
     void FocusFirstControl();
 
     // The window's life events.
@@ -92,13 +88,15 @@ class TForm : public TObject {
     void WindowClosed();
 
     std::string className_;
+    // As the layout says (ReadLayout).
     std::string name_;
     std::string caption_;
     int left_ = 0;
     int top_ = 0;
-    int width_ = 320;
-    int height_ = 240;
+    int width_ = 0;
+    int height_ = 0;
     int measuredTextHeight_ = 0;
+
     bool frameAdjusted_ = false;
 
     std::vector<Field> fields_;

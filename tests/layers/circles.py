@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Circles between the units of one folder. A unit is a .h with its .cpp of
-the same stem; folders are compared one by one, each with its own units.
+"""Circles between units. A unit is a .h with its .cpp of the same stem.
+Each folder is checked with its own units, and then all the folders
+together, so that two units in different folders (a module's API and its
+internal/ side, say) cannot need each other either.
 
   circles.py includes SOURCE_DIR FOLDER...
       A uses B when A's header or source includes B's header, spelt from the
@@ -51,8 +53,12 @@ def circles(units, edges):
     return found
 
 
-def report(folder, units, edges, why):
+def report(folder, units, edges, why, spanning=False):
+    """Prints the circles (with spanning, only those of units in more than
+    one folder: a unit is then named by its folder and stem)."""
     found = circles(units, edges)
+    if spanning:
+        found = [c for c in found if len({os.path.dirname(unit) for unit in c}) > 1]
     for component in found:
         print(f'{folder}: circle {" <-> ".join(component)}')
         for a in component:
@@ -65,6 +71,7 @@ def report(folder, units, edges, why):
 def include_circles(source_dir, roots):
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
     total, folders = 0, 0
+    everywhere, wanted = set(), []  # across the folders: folder/stem, (from, to, file)
     for root in roots:
         for path, _, files in sorted(os.walk(os.path.join(source_dir, root))):
             folder = os.path.relpath(path, source_dir)
@@ -73,6 +80,7 @@ def include_circles(source_dir, roots):
             if not units:
                 continue
             folders += 1
+            everywhere |= {os.path.join(folder, unit) for unit in units}
             edges, why = {}, {}
             for name in sources:
                 stem = os.path.splitext(name)[0]
@@ -80,11 +88,20 @@ def include_circles(source_dir, roots):
                     for spelt in include.findall(text.read()):
                         where, header = os.path.split(spelt)
                         target, ext = os.path.splitext(header)
+                        if ext == '.h':
+                            wanted.append((os.path.join(folder, stem), os.path.join(where, target),
+                                           os.path.join(folder, name)))
                         if ext == '.h' and where == folder and target in units and target != stem:
                             edges.setdefault(stem, set()).add(target)
                             why.setdefault((stem, target), []).append(name)
             total += report(folder, units, edges, why)
-    print(f'{total} include circles in {folders} folders')
+    edges, why = {}, {}
+    for a, b, name in wanted:
+        if b in everywhere and b != a:
+            edges.setdefault(a, set()).add(b)
+            why.setdefault((a, b), []).append(name)
+    total += report('across folders', everywhere, edges, why, spanning=True)
+    print(f'{total} include circles in {folders} folders and across them')
     return total
 
 
@@ -115,24 +132,35 @@ def link_circles(nm, build_dir, objects):
         unit = unit[:unit.index('.')]
         by_folder.setdefault(folder, {}).setdefault(unit, obj)
     total = 0
+    listed = {}  # object: (defined, needed)
     for folder, units in sorted(by_folder.items()):
-        defines, needs = {}, {}
-        for unit, obj in units.items():
-            for kind, name in symbols(nm, obj, '--defined-only'):
-                if kind in ('T', 'D', 'B', 'R'):
-                    defines.setdefault(name, unit)
-            needs[unit] = {name for kind, name in symbols(nm, obj, '--undefined-only')
-                           if kind == 'U'}
-        edges, why = {}, {}
-        for a, wanted in needs.items():
-            for symbol in wanted:
-                b = defines.get(symbol)
-                if b is not None and b != a:
-                    edges.setdefault(a, set()).add(b)
-                    why.setdefault((a, b), []).append(symbol)
-        total += report(folder, units, edges, why)
-    print(f'{total} link circles in {len(by_folder)} folders')
+        for obj in units.values():
+            listed[obj] = (
+                [name for kind, name in symbols(nm, obj, '--defined-only')
+                 if kind in ('T', 'D', 'B', 'R')],
+                {name for kind, name in symbols(nm, obj, '--undefined-only') if kind == 'U'})
+        total += report(folder, units, *link_edges(units, listed))
+    everywhere = {os.path.join(folder, unit): obj
+                  for folder, units in by_folder.items() for unit, obj in units.items()}
+    total += report('across folders', everywhere, *link_edges(everywhere, listed), spanning=True)
+    print(f'{total} link circles in {len(by_folder)} folders and across them')
     return total
+
+
+def link_edges(units, listed):
+    """Which unit needs which: unit -> units, and (unit, unit) -> symbols."""
+    defines = {}
+    for unit, obj in units.items():
+        for name in listed[obj][0]:
+            defines.setdefault(name, unit)
+    edges, why = {}, {}
+    for a, obj in units.items():
+        for symbol in listed[obj][1]:
+            b = defines.get(symbol)
+            if b is not None and b != a:
+                edges.setdefault(a, set()).add(b)
+                why.setdefault((a, b), []).append(symbol)
+    return edges, why
 
 
 def main(argv):

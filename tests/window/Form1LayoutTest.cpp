@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "tests/window/ControlNamed.h"
 #include "tests/window/FormFixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(Form1Start, WithoutAFrameTheClientHasTheOuterSize) {
 
 TEST_F(Form1Test, ControlsHaveTheirStoredBounds) {
     for (const Placement& p : kStored) {
-        const TControl* control = form_->FindControl(p.name);
+        const TControl* control = ControlNamed(*form_, p.name);
         ASSERT_NE(control, nullptr) << p.name;
         EXPECT_EQ(QRect(control->Left(), control->Top(), control->Width(), control->Height()),
                   p.bounds)
@@ -151,7 +152,7 @@ TEST_F(Form1Test, ResizingMovesNothingAndScrollBarsComeAndGo) {
             << s.width << "x" << s.height;
         EXPECT_EQ(box->verticalScrollBar()->isVisible(), s.vertical) << s.width << "x" << s.height;
         for (const Placement& p : kStored) {
-            EXPECT_EQ(WidgetOf(*form_->FindControl(p.name))->geometry(), p.bounds) << p.name;
+            EXPECT_EQ(WidgetOf(*ControlNamed(*form_, p.name))->geometry(), p.bounds) << p.name;
         }
     }
 }

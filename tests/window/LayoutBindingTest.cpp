@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/window/ControlNamed.h"
+#include "tests/window/FormFixture.h"
 #include "tests/window/TestNames.h"
 
 #include <QApplication>
@@ -73,8 +75,8 @@ TEST(LayoutBinding, CreatesControlsSetsPropertiesAndBindsFieldsAndHandlers) {
     EXPECT_EQ(WindowOf(form)->windowTitle(), "Seven");
     ASSERT_NE(form.Image1, nullptr);
     ASSERT_NE(form.Button2, nullptr);
-    EXPECT_EQ(form.FindControl("Image1"), form.Image1);
-    EXPECT_EQ(form.FindControl("Button2"), form.Button2);
+    EXPECT_EQ(ControlNamed(form, "Image1"), form.Image1);
+    EXPECT_EQ(ControlNamed(form, "Button2"), form.Button2);
     EXPECT_EQ(form.Image1->Left(), 8);
     EXPECT_EQ(form.Image1->Top(), 9);
     EXPECT_EQ(WidgetOf(*form.Button2)->geometry(), QRect(20, 30, 40, 50));
@@ -94,7 +96,36 @@ TEST(LayoutBinding, Form1BindsItsThreeFieldsAndItsHandler) {
     EXPECT_EQ(form.Image2->Name(), "Image2");
     EXPECT_EQ(form.Button2->Name(), "Button2");
     EXPECT_TRUE(static_cast<bool>(form.Button2->OnClick()));
-    EXPECT_NE(form.FindHandler("Button2Click"), nullptr);
+}
+
+// Two buttons whose tab order is the reverse of their creation order.
+class TTwoButtonForm : public TForm {
+  public:
+    TButton* First = nullptr;
+    TButton* Second = nullptr;
+
+    TTwoButtonForm() : TForm("TTwoButtonForm") {
+        BindField("First", First);
+        BindField("Second", Second);
+        ReadLayout(
+            "object Form8: TTwoButtonForm\n"
+            "  object First: TButton\n"
+            "    TabOrder = 1\n"
+            "  end\n"
+            "  object Second: TButton\n"
+            "    Top = 30\n"
+            "    TabOrder = 0\n"
+            "  end\n"
+            "end\n");
+    }
+};
+
+TEST(LayoutBinding, FocusStartsAtTheFirstControlInTabOrder) {
+    TTwoButtonForm form;
+    ShowActive(WindowOf(form));
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.Second));
+    QTest::keyClick(WindowOf(form)->windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(*form.First));
 }
 
 // The widget tree is the widgets' one owner: a form takes all of its widgets

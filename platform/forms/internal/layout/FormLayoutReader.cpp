@@ -10,10 +10,9 @@
 #include <utility>
 
 #include "platform/errors/Exception.h"
-#include "platform/forms/TForm.h"
 #include "platform/forms/TScreen.h"
-#include "platform/forms/internal/layout/ControlClasses.h"
 #include "platform/forms/internal/window/FormWidgets.h"
+#include "platform/forms/internal/window/FormWindow.h"
 #include "platform/forms/internal/window/WindowFont.h"
 
 namespace grayside {
@@ -62,10 +61,10 @@ int NonZeroInteger(const LayoutProperty& property) {
 
 }  // namespace
 
-void FormLayoutReader::Read(std::string_view text) {
+FormLayout FormLayoutReader::Read(std::string_view text) {
     const LayoutObject root = ParseLayout(text);
     CheckLayoutClass(root);
-    form_.name_ = root.name;
+    layout_.name = root.name;
     for (const LayoutProperty& property : root.properties) {
         SetFormProperty(property);
     }
@@ -78,12 +77,13 @@ void FormLayoutReader::Read(std::string_view text) {
     UpdateExtent();
     OrderTabs();
     PlaceWindow();
+    return std::move(layout_);
 }
 
 void FormLayoutReader::CheckLayoutClass(const LayoutObject& root) const {
-    if (root.className != form_.className_) {
+    if (root.className != target_.className) {
         ThrowLayoutError(root.line,
-                         "the layout is for " + root.className + ", not " + form_.className_);
+                         "the layout is for " + root.className + ", not " + target_.className);
     }
 }
 
@@ -92,15 +92,15 @@ void FormLayoutReader::SetFormProperty(const LayoutProperty& property) {
     // The properties a form's own object may set.
     static const std::map<std::string, Setter, std::less<>> kProperties = {
         {"Left",
-         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.left_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.layout_.left = LayoutInteger(p); }},
         {"Top",
-         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.top_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.layout_.top = LayoutInteger(p); }},
         {"Width",
-         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.width_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.layout_.width = LayoutInteger(p); }},
         {"Height",
-         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.height_ = LayoutInteger(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.layout_.height = LayoutInteger(p); }},
         {"Caption",
-         [](FormLayoutReader& r, const LayoutProperty& p) { r.form_.caption_ = LayoutString(p); }},
+         [](FormLayoutReader& r, const LayoutProperty& p) { r.layout_.caption = LayoutString(p); }},
         {"Color",
          [](FormLayoutReader& r, const LayoutProperty& p) { r.colour_ = SystemColour(p); }},
         {"Font.Color",
@@ -126,7 +126,7 @@ void FormLayoutReader::SetFormProperty(const LayoutProperty& property) {
     };
     const auto setter = kProperties.find(property.name);
     if (setter == kProperties.end()) {
-        ThrowLayoutError(property.line, form_.className_ + " has no property " + property.name);
+        ThrowLayoutError(property.line, target_.className + " has no property " + property.name);
     }
     setter->second(*this, property);
 }
@@ -156,59 +156,49 @@ void FormLayoutReader::AddControl(const LayoutObject& object) {
     if (!object.children.empty()) {
         ThrowLayoutError(object.children.front().line, object.className + " cannot hold controls");
     }
-    const auto& controls = form_.controls_;
+    const auto& controls = target_.controls;
     if (std::any_of(controls.begin(), controls.end(),
                     [&](const auto& control) { return control->Name() == object.name; })) {
         ThrowLayoutError(object.line, "a second object named " + object.name);
     }
-    const auto field = std::find_if(form_.fields_.begin(), form_.fields_.end(),
-                                    [&](const TForm::Field& f) { return f.name == object.name; });
-    if (field == form_.fields_.end()) {
-        ThrowLayoutError(object.line, form_.className_ + " has no field " + object.name);
+    if (!target_.fields.has(object.name)) {
+        ThrowLayoutError(object.line, target_.className + " has no field " + object.name);
     }
 
     std::unique_ptr<TControl> control =
-        cls->create(form_, ControlParent{form_.widgets_->window->ClientArea()}, form_.dispatcher_);
+        cls->create(target_.owner, ControlParent{target_.window.ClientArea()}, target_.dispatcher);
     control->SetName(object.name);
     // Created in layout order, each on top of the ones before.
     control->Toolkit().widget->raise();
     SetControlProperties(*cls, *control, object.properties);
-    if (!field->bind(control.get())) {
-        ThrowLayoutError(object.line, "field " + object.name + " of " + form_.className_ +
+    if (!target_.fields.bind(object.name, *control)) {
+        ThrowLayoutError(object.line, "field " + object.name + " of " + target_.className +
                                           " cannot hold a " + object.className);
     }
-    field->bound = true;
-    form_.controls_.push_back(std::move(control));
+    target_.controls.push_back(std::move(control));
 }
 
 void FormLayoutReader::SetControlProperties(const ControlClass& cls, TControl& control,
                                             const std::vector<LayoutProperty>& properties) const {
-    const LayoutHandlers handlers{
-        form_.className_, [this](std::string_view name) -> const TNotifyEvent* {
-            const auto found = form_.handlers_.find(name);
-            return found != form_.handlers_.end() ? &found->second : nullptr;
-        }};
     for (const LayoutProperty& property : properties) {
         const auto setter = cls.properties.find(property.name);
         if (setter == cls.properties.end()) {
             ThrowLayoutError(property.line, cls.name + " has no property " + property.name);
         }
-        setter->second(control, property, handlers);
+        setter->second(control, property, target_.handlers);
     }
 }
 
 void FormLayoutReader::CheckFieldsBound() const {
-    for (const TForm::Field& field : form_.fields_) {
-        if (!field.bound) {
-            throw Exception("Layout error: " + form_.className_ + " has a field " + field.name +
-                            " but no object of that name in its layout");
-        }
+    if (const std::string* field = target_.fields.firstUnbound()) {
+        throw Exception("Layout error: " + target_.className + " has a field " + *field +
+                        " but no object of that name in its layout");
     }
 }
 
 void FormLayoutReader::ApplyCaptionAndColours() const {
-    FormWindow& window = *form_.widgets_->window;
-    window.setWindowTitle(QString::fromStdString(form_.caption_));
+    FormWindow& window = target_.window;
+    window.setWindowTitle(QString::fromStdString(layout_.caption));
     QPalette palette = QApplication::palette();
     const QColor background = palette.color(colour_);
     const QColor text = palette.color(fontColour_);
@@ -220,7 +210,7 @@ void FormLayoutReader::ApplyCaptionAndColours() const {
     window.ClientArea()->setAutoFillBackground(true);
 }
 
-void FormLayoutReader::ApplyFontAndScale() const {
+void FormLayoutReader::ApplyFontAndScale() {
     // The font is stored for the layout's density; on this screen it is that
     // many device pixels times its density over the stored one.
     QFont font = WindowFont(font_.name);
@@ -230,14 +220,14 @@ void FormLayoutReader::ApplyFontAndScale() const {
     font.setItalic(font_.italic);
     font.setUnderline(font_.underline);
     font.setStrikeOut(font_.strikeOut);
-    form_.widgets_->window->setFont(font);
+    target_.window.setFont(font);
 
     const int measured = QFontMetrics(font).height();
-    form_.measuredTextHeight_ = measured;
+    layout_.measuredTextHeight = measured;
     if (measured == textHeight_) {
         return;
     }
-    for (const auto& control : form_.controls_) {
+    for (const auto& control : target_.controls) {
         const int left = MulDiv(control->Left(), measured, textHeight_);
         const int top = MulDiv(control->Top(), measured, textHeight_);
         const int right = MulDiv(control->Left() + control->Width(), measured, textHeight_);
@@ -249,18 +239,18 @@ void FormLayoutReader::ApplyFontAndScale() const {
 void FormLayoutReader::UpdateExtent() const {
     int right = 0;
     int bottom = 0;
-    for (const auto& control : form_.controls_) {
+    for (const auto& control : target_.controls) {
         right = std::max(right, control->Left() + control->Width());
         bottom = std::max(bottom, control->Top() + control->Height());
     }
-    form_.widgets_->window->ClientArea()->setFixedSize(right, bottom);
+    target_.window.ClientArea()->setFixedSize(right, bottom);
 }
 
 // The focusable controls by their TabOrder, ties in creation order.
-void FormLayoutReader::OrderTabs() const {
-    std::vector<TControl*>& order = form_.tabOrder_;
+void FormLayoutReader::OrderTabs() {
+    std::vector<TControl*>& order = layout_.tabOrder;
     order.clear();
-    for (const auto& control : form_.controls_) {
+    for (const auto& control : target_.controls) {
         if (control->CanFocus()) {
             order.push_back(control.get());
         }
@@ -274,8 +264,8 @@ void FormLayoutReader::OrderTabs() const {
 
 // Until a window manager adds its frame the outer size is the client's.
 void FormLayoutReader::PlaceWindow() const {
-    form_.widgets_->window->move(form_.left_, form_.top_);
-    form_.widgets_->window->resize(form_.width_, form_.height_);
+    target_.window.move(layout_.left, layout_.top);
+    target_.window.resize(layout_.width, layout_.height);
 }
 
 }  // namespace grayside
