@@ -119,10 +119,13 @@ TEST_F(ThreadLimit, AWindowMadeSmallAndLargeAgainIsPaintedWithNoThreadToSpare) {
 // conversions, scaling, colour transforms) finishes with no thread to start.
 TEST_F(ThreadLimit, TheToolkitsLargeImageWorkFinishesWithNoThreadToStart) {
     const std::filesystem::path output = folder_ / "paint.log";
-    std::vector<std::string> limited = {"prlimit", "--nproc=1"};
-    limited.insert(limited.end(), asUser_.begin(), asUser_.end());
     // A sanitized build's leak check at the end needs a thread of its own.
-    limited.insert(limited.end(), {"env", "ASAN_OPTIONS=detect_leaks=0", GRAYSIDE_PAINT_PROBE});
+    // The switch of user comes last: only its exec may still pass a folder
+    // that the user may not enter (a build under /root).
+    std::vector<std::string> limited = {"env", "ASAN_OPTIONS=detect_leaks=0", "prlimit",
+                                        "--nproc=1"};
+    limited.insert(limited.end(), asUser_.begin(), asUser_.end());
+    limited.push_back(GRAYSIDE_PAINT_PROBE);
     Process probe = Start(limited, output.string());
     const auto code = probe.WaitFor(20s);
     std::ifstream log(output);
