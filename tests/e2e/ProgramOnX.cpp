@@ -71,6 +71,27 @@ bool Contains(const std::vector<std::uint32_t>& pixels, const Rect& area, const 
     return false;
 }
 
+// The leak checker's options for the programs a test starts, its list of
+// suppressions read from a copy in `folder`: a program run as a user of its
+// own may not reach the build's tree (a build under /root), and a checker
+// that cannot read its list ends the program with an error.
+std::string LeakOptionsReadableFrom(const std::filesystem::path& folder) {
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    std::string options = inherited != nullptr ? inherited : "";
+    const std::string key = "suppressions=";
+    const std::size_t at = options.find(key);
+    if (at == std::string::npos) {
+        return options;
+    }
+    const std::size_t from = at + key.size();
+    const std::size_t end = options.find(':', from);
+    const std::filesystem::path list = options.substr(from, end - from);
+    const std::filesystem::path copy = folder / list.filename();
+    std::filesystem::copy_file(list, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms(0644));
+    return options.replace(from, end == std::string::npos ? end : end - from, copy.string());
+}
+
 }  // namespace
 
 std::uint32_t Packed(const bmpgen::Rgb& c) {
@@ -87,6 +108,7 @@ void ProgramOnX::SetUp() {
     static int argc = 1;
     toolkit_ = std::make_unique<QGuiApplication>(argc, argv);
 
+    leakOptions_ = LeakOptionsReadableFrom(folder_);
     server_ = std::make_unique<XvfbServer>();
     client_ = std::make_unique<XClient>(server_->Display());
 }
@@ -107,7 +129,7 @@ Process ProgramOnX::Start(std::vector<std::string> argv, const std::string& outp
     Process::Options options;
     options.argv = std::move(argv);
     options.environment = {"DISPLAY=" + server_->Display(), "QT_QPA_PLATFORM=xcb",
-                           "XDG_RUNTIME_DIR=" + folder_.string()};
+                           "XDG_RUNTIME_DIR=" + folder_.string(), "LSAN_OPTIONS=" + leakOptions_};
     // Nothing from the caller's desktop may rescale the window.
     options.unsetNames = {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                           "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_STYLE_OVERRIDE"};

@@ -81,6 +81,7 @@ class ProgramOnX : public ::testing::Test {
     const std::filesystem::path folder_ = temp_.Path();
     const ExpectedSample colour_{ExpectedSample::Kind::Colour};
     const ExpectedSample gray_{ExpectedSample::Kind::Gray};
+    std::string leakOptions_;  // for the programs started, as SetUp made them readable
     std::unique_ptr<QGuiApplication> toolkit_;
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XClient> client_;

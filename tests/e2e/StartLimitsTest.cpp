@@ -25,6 +25,14 @@ std::vector<std::string> LinesOf(const std::filesystem::path& path) {
     return lines;
 }
 
+std::string AllOf(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+    }
+    return all;
+}
+
 // Ended within a few seconds with exit code 1 and one line of output that
 // names the program.
 void ExpectOneLineAndExitOne(Process& program, const std::filesystem::path& output) {
@@ -32,11 +40,7 @@ void ExpectOneLineAndExitOne(Process& program, const std::filesystem::path& outp
     ASSERT_TRUE(code) << "still running after 5 s";
     EXPECT_EQ(*code, 1);
     const std::vector<std::string> lines = LinesOf(output);
-    std::string all;
-    for (const std::string& line : lines) {
-        all += line + "\n";
-    }
-    ASSERT_EQ(lines.size(), 1u) << "output:\n" << all;
+    ASSERT_EQ(lines.size(), 1u) << "output:\n" << AllOf(lines);
     EXPECT_EQ(lines[0].rfind("grayside: ", 0), 0u) << lines[0];
 }
 
@@ -78,7 +82,7 @@ TEST_F(StartLimits, TooFewThreadsOrDescriptorsEndTheStartInOneLineOrGiveAWorking
         PressKey("Return");
         EXPECT_TRUE(WaitForPixel(kImage1.x, kImage1.y, Packed(colour_.Pixel(0, 0)), 5s));
         client_->RequestClose(*form);
-        EXPECT_EQ(program.WaitFor(10s), 0);
+        EXPECT_EQ(program.WaitFor(10s), 0) << "output:\n" << AllOf(LinesOf(output));
     }
 }
 
