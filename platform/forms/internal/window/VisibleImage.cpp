@@ -5,6 +5,22 @@
 
 namespace grayside {
 
+namespace {
+
+// The shown part of a large picture lies in rows far apart, which the last
+// step (a conversion or copy of the whole picture) has long pushed out of the
+// caches; the processor's own prefetching starts anew at each of these short
+// rows, so the rows a few ahead are asked for while one is converted.
+constexpr int kRowsAhead = 4;
+
+void PrefetchRow(const std::uint8_t* row, std::size_t bytes) {
+    for (std::size_t offset = 0; offset < bytes; offset += 64) {
+        __builtin_prefetch(row + offset);
+    }
+}
+
+}  // namespace
+
 QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight, QImage::Format format) {
     const int width = std::min<int>(bitmap.Width(), areaWidth);
     const int height = std::min<int>(bitmap.Height(), areaHeight);
@@ -17,7 +33,15 @@ QImage VisibleImage(const TBitmap& bitmap, int areaWidth, int areaHeight, QImage
     if (image.isNull()) {
         throw std::bad_alloc();  // the toolkit gives a null image when memory runs out
     }
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitmap.BitsPerPixel()) + 7) / 8;
+    for (int y = 0; y < std::min(kRowsAhead, height); ++y) {
+        PrefetchRow(bitmap.ScanLine(y), rowBytes);
+    }
     for (int y = 0; y < height; ++y) {
+        if (y + kRowsAhead < height) {
+            PrefetchRow(bitmap.ScanLine(y + kRowsAhead), rowBytes);
+        }
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
         if (bitmap.BitsPerPixel() == 24) {
             // Rows of 24-bit pixels hold blue, green, red.
