@@ -11,16 +11,18 @@
 #include <utility>
 
 struct TBitmap::PixelBuffer {
-    PixelBuffer(std::size_t bytes, bool zeroFill, std::size_t bytesBefore = 0)
+    // Room for the pixels wherever a line starts in the memory.
+    PixelBuffer(std::size_t bytes, bool zeroFill, std::size_t phase = 0)
         : size(bytes),
-          phase(bytesBefore),
-          data(AllocatePixelMemory(bytesBefore + bytes, zeroFill)) {}
+          data(AllocatePixelMemory(bytes + kLineBytes - 1, zeroFill)),
+          offset((kLineBytes + phase - reinterpret_cast<std::uintptr_t>(data.get()) % kLineBytes) %
+                 kLineBytes) {}
 
-    std::uint8_t* Pixels() const { return data.get() + phase; }
+    std::uint8_t* Pixels() const { return data.get() + offset; }
 
     std::size_t size;
-    std::size_t phase;  // bytes before the pixels, from the memory's aligned start
     PixelMemory data;
+    std::size_t offset;          // where the pixels start in `data`
     bool fingerprinted = false;  // debug builds: `fingerprint` holds while shared
     std::uint64_t fingerprint = 0;
 };
@@ -115,7 +117,8 @@ TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixe
         throw std::invalid_argument("pixels must start within a cache line");
     }
     const std::size_t stride = StrideFor(width, bitsPerPixel);
-    if (stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height)) {
+    if (stride >
+        (std::numeric_limits<std::size_t>::max() - kLineBytes) / static_cast<std::size_t>(height)) {
         throw std::length_error("bitmap too large");
     }
     TBitmap bitmap;

@@ -71,13 +71,12 @@ class TBitmap {
     // A bitmap of the given size and depth; pixel bytes (filler included) are
     // left uninitialised when `zeroFill` is false, for callers that overwrite
     // them all. They start `phase` bytes (below kLineBytes) past the start of
-    // their memory, which for large pictures lies on a huge-page boundary
-    // (PixelMemory.h): a reader whose source holds the pixels at that distance
-    // past a cache line's start (a file's pixels after its headers, as the
-    // system caches the file) then copies whole lines to whole lines, which
-    // the system's read does markedly faster. A private copy made later
-    // starts at its memory's start. Throws std::invalid_argument for an
-    // unsupported depth, a non-positive size or a phase of a line or more.
+    // a cache line: a reader whose source holds them at that distance past a
+    // line's start (a file's pixels after its headers, as the system caches
+    // the file) then copies whole lines to whole lines, which the system's
+    // read does markedly faster. A private copy made later starts on a line.
+    // Throws std::invalid_argument for an unsupported depth, a non-positive
+    // size or a phase of a line or more.
     static TBitmap Create(std::int32_t width, std::int32_t height, int bitsPerPixel,
                           RowOrder order = RowOrder::TopDown, bool zeroFill = true,
                           std::size_t phase = 0);
