@@ -15,13 +15,14 @@
 //                           each way of copying there is (glibc's memcpy, rep
 //                           movsb, non-temporal stores from the widest
 //                           registers) and each way of reading (the whole file
-//                           from the buffer's start, which reads fastest but
-//                           leaves the pixels 54 bytes in, or the headers apart
-//                           and the pixels to the buffer's start, as the
-//                           loader reads them), and the fastest of these sums
-//                           is the floor;
-//   load+copy+inplace-pass  the same with memcpy alone, pixels read as the
-//                           loader reads them (kept for one release);
+//                           from the buffer's start, which reads fastest and
+//                           leaves the pixels 54 bytes in, where the loader
+//                           puts them too, or the headers apart and the pixels
+//                           to the buffer's start, which splits each line of
+//                           the file over two of memory), and the fastest of
+//                           these sums is the floor;
+//   load+copy+inplace-pass  the same with memcpy alone, pixels read to the
+//                           buffer's start (kept for one release);
 //   read-same-memory        the read() alone;
 //   read-fresh-memory       the read() into freshly mapped memory of the same
 //                           kind, page faults and all (for comparison).
@@ -144,8 +145,7 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 // The file's bytes read into pixel memory of their own; with `headerBytes`,
-// those first bytes are read apart and the rest from the buffer's start, as
-// the loader puts a picture's pixels at the start of its memory.
+// those first bytes are read apart and the rest from the buffer's start.
 PixelMemory ReadIntoPixelMemory(const std::string& path, bool fresh, std::size_t headerBytes = 0) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -224,7 +224,7 @@ struct Floor {
 };
 
 // How a floor reads the file: the pixels to the buffer's start after the
-// headers read apart (as the loader reads), or the whole file at once.
+// headers read apart, or the whole file at once.
 enum class FloorRead { PixelsApart, WholeFile };
 
 void TimeFloor(const std::string& path, FloorRead way, CopyFunction copyPixels, Floor& floor) {
@@ -403,7 +403,7 @@ int main(int argc, char** argv) {
 
         const double pixels = static_cast<double>(PixelBytes());
         const Floor& memcpyFloor = floors.front();
-        std::size_t best = 0;  // the fastest copy, from pixels read as the loader reads them
+        std::size_t best = 0;  // the fastest copy, from pixels read to the buffer's start
         const Floor* bestFloor = &floors.front();  // the fastest floor of all
         std::string bestFloorName = candidates.front().name + ", pixels read apart";
         for (std::size_t c = 0; c < candidates.size(); ++c) {

@@ -11,11 +11,18 @@
 #include <utility>
 
 struct TBitmap::PixelBuffer {
-    PixelBuffer(std::size_t bytes, bool zeroFill)
-        : size(bytes), data(AllocatePixelMemory(bytes, zeroFill)) {}
+    // Room for the pixels wherever a line starts in the memory.
+    PixelBuffer(std::size_t bytes, bool zeroFill, std::size_t phase = 0)
+        : size(bytes),
+          data(AllocatePixelMemory(bytes + kLineBytes - 1, zeroFill)),
+          offset((kLineBytes + phase - reinterpret_cast<std::uintptr_t>(data.get()) % kLineBytes) %
+                 kLineBytes) {}
+
+    std::uint8_t* Pixels() const { return data.get() + offset; }
 
     std::size_t size;
     PixelMemory data;
+    std::size_t offset;          // where the pixels start in `data`
     bool fingerprinted = false;  // debug builds: `fingerprint` holds while shared
     std::uint64_t fingerprint = 0;
 };
@@ -99,15 +106,19 @@ std::size_t TBitmap::StrideFor(std::int32_t width, int bitsPerPixel) {
 }
 
 TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixel, RowOrder order,
-                        bool zeroFill) {
+                        bool zeroFill, std::size_t phase) {
     if (!IsSupportedDepth(bitsPerPixel)) {
         throw std::invalid_argument("unsupported bits per pixel");
     }
     if (width <= 0 || height <= 0) {
         throw std::invalid_argument("bitmap size must be positive");
     }
+    if (phase >= kLineBytes) {
+        throw std::invalid_argument("pixels must start within a cache line");
+    }
     const std::size_t stride = StrideFor(width, bitsPerPixel);
-    if (stride > std::numeric_limits<std::size_t>::max() / static_cast<std::size_t>(height)) {
+    if (stride >
+        (std::numeric_limits<std::size_t>::max() - kLineBytes) / static_cast<std::size_t>(height)) {
         throw std::length_error("bitmap too large");
     }
     TBitmap bitmap;
@@ -117,14 +128,14 @@ TBitmap TBitmap::Create(std::int32_t width, std::int32_t height, int bitsPerPixe
     bitmap.stride_ = stride;
     bitmap.order_ = order;
     bitmap.pixels_ =
-        std::make_shared<PixelBuffer>(stride * static_cast<std::size_t>(height), zeroFill);
+        std::make_shared<PixelBuffer>(stride * static_cast<std::size_t>(height), zeroFill, phase);
     return bitmap;
 }
 
 void TBitmap::MakePixelsUnique() {
     if (pixels_ && pixels_.use_count() > 1) {
         auto own = std::make_shared<PixelBuffer>(pixels_->size, false);
-        CopyPixels(own->data.get(), pixels_->data.get(), pixels_->size);
+        CopyPixels(own->Pixels(), pixels_->Pixels(), pixels_->size);
         ReleasePixels();
         pixels_ = std::move(own);
     }
@@ -135,14 +146,14 @@ void TBitmap::FingerprintSharedPixels(const TBitmap& source) {
     if (pixels_ && pixels_->fingerprinted) {
         CheckSharedPixels();  // keep the first fingerprint: it was taken before any such change
     } else if (source.rowsHandedOut_ && pixels_) {
-        pixels_->fingerprint = Fingerprint(pixels_->data.get(), pixels_->size);
+        pixels_->fingerprint = Fingerprint(pixels_->Pixels(), pixels_->size);
         pixels_->fingerprinted = true;
     }
 }
 
 void TBitmap::CheckSharedPixels() const {
     if (pixels_ && pixels_->fingerprinted &&
-        Fingerprint(pixels_->data.get(), pixels_->size) != pixels_->fingerprint) {
+        Fingerprint(pixels_->Pixels(), pixels_->size) != pixels_->fingerprint) {
         std::fprintf(stderr,
                      "TBitmap: pixels shared with a copy were changed through a row address "
                      "taken before the copy\n");
@@ -182,11 +193,11 @@ const std::uint8_t* TBitmap::ScanLine(std::int32_t row) const {
 std::uint8_t* TBitmap::Bits() {
     MakePixelsUnique();
     rowsHandedOut_ = true;
-    return pixels_ ? pixels_->data.get() : nullptr;
+    return pixels_ ? pixels_->Pixels() : nullptr;
 }
 
 const std::uint8_t* TBitmap::Bits() const {
-    return pixels_ ? pixels_->data.get() : nullptr;
+    return pixels_ ? pixels_->Pixels() : nullptr;
 }
 
 bool TBitmap::SharesPixelsWith(const TBitmap& other) const {

@@ -65,12 +65,21 @@ class TBitmap {
     TBitmap& operator=(TBitmap&& other) noexcept;
     ~TBitmap();
 
+    // The size of a cache line.
+    static constexpr std::size_t kLineBytes = 64;
+
     // A bitmap of the given size and depth; pixel bytes (filler included) are
     // left uninitialised when `zeroFill` is false, for callers that overwrite
-    // them all. Throws std::invalid_argument for an unsupported depth or a
-    // non-positive size.
+    // them all. They start `phase` bytes (below kLineBytes) past the start of
+    // a cache line: a reader whose source holds them at that distance past a
+    // line's start (a file's pixels after its headers, as the system caches
+    // the file) then copies whole lines to whole lines, which the system's
+    // read does markedly faster. A private copy made later starts on a line.
+    // Throws std::invalid_argument for an unsupported depth, a non-positive
+    // size or a phase of a line or more.
     static TBitmap Create(std::int32_t width, std::int32_t height, int bitsPerPixel,
-                          RowOrder order = RowOrder::TopDown, bool zeroFill = true);
+                          RowOrder order = RowOrder::TopDown, bool zeroFill = true,
+                          std::size_t phase = 0);
 
     // Bytes per row for a width and depth, padded to a multiple of 4.
     static std::size_t StrideFor(std::int32_t width, int bitsPerPixel);

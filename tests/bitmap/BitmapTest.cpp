@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -362,6 +363,46 @@ TEST(Bitmap, CreateRefusesWhatCannotExist) {
     EXPECT_THROW(TBitmap::Create(1, 1, 12), std::invalid_argument);
     EXPECT_THROW(TBitmap::Create(0, 1, 24), std::invalid_argument);
     EXPECT_THROW(TBitmap::Create(1, -1, 24), std::invalid_argument);
+    EXPECT_THROW(TBitmap::Create(1, 1, 24, TBitmap::RowOrder::TopDown, true, 64),
+                 std::invalid_argument);
+}
+
+// Pictures whose pixels start some bytes into a cache line, as a file's
+// pixels lie after its headers: a small one and one on the huge-page path,
+// both with rows that need no filler.
+TEST(Bitmap, PixelsStartAsFarIntoACacheLineAsAsked) {
+    for (const int side : {4, 2048}) {
+        SCOPED_TRACE(side);
+        for (const std::size_t phase :
+             {std::size_t{0}, std::size_t{1}, std::size_t{54}, std::size_t{63}}) {
+            SCOPED_TRACE(phase);
+            TBitmap bitmap = TBitmap::Create(side, side, 24, TBitmap::RowOrder::BottomUp,
+                                             /*zeroFill=*/true, phase);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bitmap.Bits()) % 64, phase);
+            const std::uint8_t* bits = std::as_const(bitmap).Bits();
+            const std::size_t size = bitmap.SizeInBytes();
+            EXPECT_EQ(std::count(bits, bits + size, 0), static_cast<std::ptrdiff_t>(size));
+            bitmap.ScanLine(0)[0] = 0x11;             // first byte of the top row
+            bitmap.ScanLine(side - 1)[0] = 0x22;      // first byte of the memory
+            bitmap.ScanLine(0)[3 * side - 1] = 0x33;  // last byte of the memory
+            EXPECT_EQ(bitmap.Bits()[0], 0x22);
+            EXPECT_EQ(bitmap.Bits()[size - 1], 0x33);
+
+            // The private copy a write makes holds the same pixels from a
+            // line's start, and the one it leaves keeps them where they were.
+            const TBitmap shared = bitmap;
+            const std::uint8_t* before = shared.Bits();
+            bitmap.ScanLine(1)[1] = 0x44;
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bitmap.Bits()) % 64, 0u);
+            EXPECT_EQ(bitmap.Pixel(0, 0), (TRgb{0, 0, 0x11}));
+            EXPECT_EQ(bitmap.Pixel(0, side - 1), (TRgb{0, 0, 0x22}));
+            EXPECT_EQ(bitmap.Pixel(side - 1, 0), (TRgb{0x33, 0, 0}));
+            EXPECT_EQ(bitmap.ScanLine(1)[1], 0x44);
+            EXPECT_EQ(shared.Bits(), before);
+            EXPECT_EQ(shared.ScanLine(1)[1], 0);
+            EXPECT_EQ(shared.Pixel(side - 1, 0), (TRgb{0x33, 0, 0}));
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Decode.h"
@@ -267,6 +269,26 @@ TEST(DecodeOffset, PixelsAreFoundThroughTheFileHeadersOffset) {
     const TBitmap bitmap = Decode(bytes);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(ToGen(bitmap.Pixel(x, y)), TrueColour(x, y));
+        }
+    }
+}
+
+// The pixels of a large picture (12 MB) lie as far into a cache line in
+// memory as in the file, so that the file's read copies line to line.
+TEST(DecodeOffset, LargePixelsLieAsFarIntoACacheLineAsInTheFile) {
+    struct Row {
+        std::uint32_t gap;  // after the 54 bytes of headers
+        std::uintptr_t phase;
+    };
+    for (const Row row : {Row{0, 54}, Row{9, 63}, Row{10, 0}, Row{75, 1}}) {
+        SCOPED_TRACE(row.gap);
+        bmpgen::BmpFile file = bmpgen::Rgb24(2048, 2048, TrueColour);
+        file.gap = row.gap;
+        const TBitmap bitmap = Decode(file.Encode());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bitmap.Bits()) % 64, row.phase);
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{2047, 0}, std::pair{0, 2047},
+                                   std::pair{2047, 2047}, std::pair{1000, 777}}) {
             EXPECT_EQ(ToGen(bitmap.Pixel(x, y)), TrueColour(x, y));
         }
     }
