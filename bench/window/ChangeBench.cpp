@@ -13,8 +13,8 @@
 //                           InPlacePass.h over that copy in place, the three
 //                           timed one after the other and summed; once for
 //                           each way of copying there is (glibc's memcpy, rep
-//                           movsb, non-temporal stores from the widest
-//                           registers) and each way of reading (the whole file
+//                           movsb, the bitmap's non-temporal streaming
+//                           stores) and each way of reading (the whole file
 //                           from the buffer's start, which reads fastest and
 //                           leaves the pixels 54 bytes in, where the loader
 //                           puts them too, or the headers apart and the pixels

@@ -13,7 +13,7 @@ namespace {
 
 // The streaming copies this processor can run, widest first.
 struct StreamingCopies {
-    std::array<StreamingCopy, 3> copies{};
+    std::array<StreamingCopy, 2> copies{};
     std::size_t count = 0;
 };
 
@@ -27,28 +27,6 @@ std::size_t BytesBeforeAligned(const std::uint8_t* to, std::size_t alignment, st
     const std::size_t head =
         (alignment - reinterpret_cast<std::uintptr_t>(to) % alignment) % alignment;
     return head < size ? head : size;
-}
-
-__attribute__((target("avx512f"))) void Stream512(std::uint8_t* to, const std::uint8_t* from,
-                                                  std::size_t size) noexcept {
-    constexpr std::size_t kWidth = 64;
-    std::size_t i = BytesBeforeAligned(to, kWidth, size);
-    std::memcpy(to, from, i);
-    for (; i + 4 * kWidth <= size; i += 4 * kWidth) {
-        const __m512i v0 = _mm512_loadu_si512(from + i);
-        const __m512i v1 = _mm512_loadu_si512(from + i + kWidth);
-        const __m512i v2 = _mm512_loadu_si512(from + i + 2 * kWidth);
-        const __m512i v3 = _mm512_loadu_si512(from + i + 3 * kWidth);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), v0);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i + kWidth), v1);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i + 2 * kWidth), v2);
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i + 3 * kWidth), v3);
-    }
-    for (; i + kWidth <= size; i += kWidth) {
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(to + i), _mm512_loadu_si512(from + i));
-    }
-    _mm_sfence();
-    std::memcpy(to + i, from + i, size - i);
 }
 
 __attribute__((target("avx2"))) void Stream256(std::uint8_t* to, const std::uint8_t* from,
@@ -96,16 +74,12 @@ void Stream128(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noe
     std::memcpy(to + i, from + i, size - i);
 }
 
-// The widths the processor's vector level brings (the 512-bit stores need
-// only AVX-512 F, but a processor with F alone streams as fast at 256 bits).
+// 256-bit stores where the processor has AVX2: 512-bit ones streamed no
+// faster (192 MB: 6.74 ms against 6.72, Zen 5), the copy being bound by memory;
+// 128-bit ones took about 5 % longer.
 StreamingCopies ProbeStreamingCopies() noexcept {
-    using grayside::RunsVectorLevel;
-    using grayside::VectorLevel;
     StreamingCopies found;
-    if (RunsVectorLevel(VectorLevel::Avx512)) {
-        found.copies[found.count++] = {"avx512", Stream512};
-    }
-    if (RunsVectorLevel(VectorLevel::Avx2)) {
+    if (grayside::RunsVectorLevel(grayside::VectorLevel::Avx2)) {
         found.copies[found.count++] = {"avx2", Stream256};
     }
     found.copies[found.count++] = {"sse2", Stream128};  // part of every x86-64 processor

@@ -24,10 +24,11 @@ inline constexpr std::size_t kStreamingCopyThreshold = std::size_t{24} << 20;
 void CopyPixels(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept;
 
 // The streaming copy alone, for any size and alignment: non-temporal stores
-// from the widest vector registers the processor has (x86), memcpy elsewhere.
+// from 256-bit registers where the processor has AVX2, else 128-bit ones
+// (x86), memcpy elsewhere.
 void StreamPixels(std::uint8_t* to, const std::uint8_t* from, std::size_t size) noexcept;
 
-// What StreamPixels uses here: "avx512", "avx2", "sse2" or "memcpy".
+// What StreamPixels uses here: "avx2", "sse2" or "memcpy".
 const char* StreamingCopyWidth() noexcept;
 
 // Every streaming copy this processor can run, the one StreamPixels uses
